@@ -1,0 +1,70 @@
+// The failure of a read from a tape file, with the fields and records it happened in.
+#ifndef ZARVEL_TZX_READ_ERROR_H_
+#define ZARVEL_TZX_READ_ERROR_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tl/expected.hpp>
+
+namespace zarvel {
+
+// One "While parsing field 'F' in R" frame and where in our sources that field is read.
+struct ContextFrame {
+  std::string message;
+  const char* file;
+  int line;
+};
+
+class ReadError {
+ public:
+  enum class Kind { WrongMagic, InputOutput, WithContext };
+  // What an input/output error is; only EndOfFile ends a tape quietly.
+  enum class IoKind { EndOfFile, Other };
+
+  // The bytes at `position` are not the expected magic.
+  static ReadError wrong_magic(std::uint64_t position, std::vector<std::uint8_t> found);
+  // The file ended inside an integer, magic or 16-bit list.
+  static ReadError end_of_buffer();
+  // The file ended inside a byte string.
+  static ReadError end_of_bytes();
+  // Any other input/output failure, with the system's text.
+  static ReadError io(std::string text);
+  // Seeking back to a record's start failed after `original` failed.
+  static ReadError rewind_failed(ReadError original, ReadError seek_error);
+
+  // This error inside field `field` of record `record`; the location is that of the caller.
+  [[nodiscard]] ReadError in_field(std::string_view field, std::string_view record,
+                                   const char* file = __builtin_FILE(),
+                                   int line = __builtin_LINE()) &&;
+
+  Kind kind() const { return kind_; }
+  // True only for a bare end-of-file input/output error (not one wrapped in frames).
+  bool is_end_of_file() const { return kind_ == Kind::InputOutput && io_kind_ == IoKind::EndOfFile; }
+  const std::vector<ContextFrame>& frames() const { return frames_; }
+  // The innermost error of a WithContext error; *this otherwise.
+  const ReadError& root() const;
+
+  // The report text: one line for WrongMagic and InputOutput, a framed backtrace for
+  // WithContext (starting with a line break, ending with an empty line).
+  std::string text() const;
+
+ private:
+  ReadError(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
+
+  Kind kind_;
+  IoKind io_kind_ = IoKind::Other;
+  std::string text_;                  // WrongMagic and InputOutput
+  std::shared_ptr<ReadError> inner_;  // WithContext
+  std::vector<ContextFrame> frames_;  // WithContext, innermost first
+};
+
+template <typename T>
+using ReadResult = tl::expected<T, ReadError>;
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_TZX_READ_ERROR_H_

@@ -1,0 +1,1 @@
+list(APPEND ZARVEL_SOURCES src/tzx/waveforms/waveform.cc)

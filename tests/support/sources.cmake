@@ -1,0 +1,1 @@
+list(APPEND ZARVEL_TEST_SOURCES support/tape_builder.cc)

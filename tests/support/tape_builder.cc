@@ -1,0 +1,187 @@
+#include "support/tape_builder.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+namespace zarvel::testing {
+
+ScopedTapeFile::~ScopedTapeFile() {
+  if (!path_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+}
+
+ScopedTempDir::ScopedTempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zarvel-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+ScopedTempDir::~ScopedTempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+TapeBuilder& TapeBuilder::header(std::uint8_t major, std::uint8_t minor) {
+  text("ZXTape!");
+  return raw({0x1A, major, minor});
+}
+
+TapeBuilder& TapeBuilder::raw(std::initializer_list<std::uint8_t> bytes) {
+  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  return *this;
+}
+
+TapeBuilder& TapeBuilder::raw(std::span<const std::uint8_t> bytes) {
+  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  return *this;
+}
+
+TapeBuilder& TapeBuilder::text(std::string_view bytes) {
+  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  return *this;
+}
+
+TapeBuilder& TapeBuilder::u8(std::uint8_t value) { return raw({value}); }
+
+TapeBuilder& TapeBuilder::u16(std::uint16_t value) {
+  return raw({static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)});
+}
+
+TapeBuilder& TapeBuilder::u24(std::uint32_t value) {
+  return raw({static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+              static_cast<std::uint8_t>(value >> 16)});
+}
+
+TapeBuilder& TapeBuilder::u32(std::uint32_t value) {
+  u16(static_cast<std::uint16_t>(value));
+  return u16(static_cast<std::uint16_t>(value >> 16));
+}
+
+TapeBuilder& TapeBuilder::standard(std::span<const std::uint8_t> data, std::uint16_t pause) {
+  u8(0x10).u16(pause).u16(static_cast<std::uint16_t>(data.size()));
+  return raw(data);
+}
+
+TapeBuilder& TapeBuilder::turbo(std::uint16_t pilot, std::uint16_t sync1, std::uint16_t sync2,
+                                std::uint16_t zero, std::uint16_t one,
+                                std::uint16_t pilot_count, std::uint8_t used_bits,
+                                std::uint16_t pause, std::span<const std::uint8_t> data) {
+  u8(0x11).u16(pilot).u16(sync1).u16(sync2).u16(zero).u16(one).u16(pilot_count);
+  u8(used_bits).u16(pause).u24(static_cast<std::uint32_t>(data.size()));
+  return raw(data);
+}
+
+TapeBuilder& TapeBuilder::pure_tone(std::uint16_t pulse, std::uint16_t count) {
+  return u8(0x12).u16(pulse).u16(count);
+}
+
+TapeBuilder& TapeBuilder::pulse_sequence(std::initializer_list<std::uint16_t> pulses) {
+  u8(0x13).u8(static_cast<std::uint8_t>(pulses.size()));
+  for (std::uint16_t p : pulses) u16(p);
+  return *this;
+}
+
+TapeBuilder& TapeBuilder::pure_data(std::uint16_t zero, std::uint16_t one,
+                                    std::uint8_t used_bits, std::uint16_t pause,
+                                    std::span<const std::uint8_t> data) {
+  u8(0x14).u16(zero).u16(one).u8(used_bits).u16(pause);
+  u24(static_cast<std::uint32_t>(data.size()));
+  return raw(data);
+}
+
+TapeBuilder& TapeBuilder::direct(std::uint16_t sample, std::uint16_t pause,
+                                 std::uint8_t used_bits, std::span<const std::uint8_t> data) {
+  u8(0x15).u16(sample).u16(pause).u8(used_bits).u24(static_cast<std::uint32_t>(data.size()));
+  return raw(data);
+}
+
+TapeBuilder& TapeBuilder::pause(std::uint16_t ms) { return u8(0x20).u16(ms); }
+
+TapeBuilder& TapeBuilder::group_start(std::string_view name) {
+  u8(0x21).u8(static_cast<std::uint8_t>(name.size()));
+  return text(name);
+}
+
+TapeBuilder& TapeBuilder::group_end() { return u8(0x22); }
+
+TapeBuilder& TapeBuilder::set_signal_level(std::uint8_t level) {
+  return u8(0x2B).u32(1).u8(level);
+}
+
+TapeBuilder& TapeBuilder::text_description(std::string_view text) {
+  u8(0x30).u8(static_cast<std::uint8_t>(text.size()));
+  return this->text(text);
+}
+
+TapeBuilder& TapeBuilder::archive_info(
+    std::initializer_list<std::pair<std::uint8_t, std::string_view>> entries) {
+  std::size_t length = 1;
+  for (const auto& [type, text] : entries) length += 2 + text.size();
+  u8(0x32).u16(static_cast<std::uint16_t>(length)).u8(static_cast<std::uint8_t>(entries.size()));
+  for (const auto& [type, text] : entries) {
+    u8(type).u8(static_cast<std::uint8_t>(text.size()));
+    this->text(text);
+  }
+  return *this;
+}
+
+ScopedTapeFile TapeBuilder::write(std::string_view suffix) const {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zarvel-tape-XXXXXX").string();
+  pattern += suffix;
+  const int fd = mkstemps(pattern.data(), static_cast<int>(suffix.size()));
+  if (fd < 0) throw std::runtime_error("mkstemps failed");
+  close(fd);
+  std::ofstream out(pattern, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes_.data()),
+            static_cast<std::streamsize>(bytes_.size()));
+  return ScopedTapeFile(pattern);
+}
+
+Bytes spectrum_block(std::uint8_t flag, std::span<const std::uint8_t> body) {
+  Bytes block{flag};
+  block.insert(block.end(), body.begin(), body.end());
+  std::uint8_t checksum = 0;
+  for (std::uint8_t b : block) checksum ^= b;
+  block.push_back(checksum);
+  return block;
+}
+
+Bytes spectrum_header_body(std::uint8_t type, std::string_view name, std::uint16_t length,
+                           std::uint16_t param1, std::uint16_t param2) {
+  Bytes body{type};
+  for (std::size_t i = 0; i < 10; ++i) {
+    body.push_back(i < name.size() ? static_cast<std::uint8_t>(name[i]) : ' ');
+  }
+  for (std::uint16_t v : {length, param1, param2}) {
+    body.push_back(static_cast<std::uint8_t>(v));
+    body.push_back(static_cast<std::uint8_t>(v >> 8));
+  }
+  return body;
+}
+
+std::filesystem::path shared_tape(std::string_view name) {
+  const std::filesystem::path dir(ZARVEL_SHARED_TAPES);
+  if (!std::filesystem::is_directory(dir)) return {};
+  return dir / name;
+}
+
+std::vector<std::filesystem::path> shared_tapes() {
+  std::vector<std::filesystem::path> tapes;
+  const std::filesystem::path dir(ZARVEL_SHARED_TAPES);
+  std::error_code error;
+  if (!std::filesystem::is_directory(dir, error)) return tapes;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const auto ext = entry.path().extension();
+    if (ext == ".tzx" || ext == ".cdt") tapes.push_back(entry.path());
+  }
+  std::sort(tapes.begin(), tapes.end());
+  return tapes;
+}
+
+}  // namespace zarvel::testing

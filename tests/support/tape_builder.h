@@ -1,0 +1,104 @@
+// Builds tape images byte by byte for tests, so a test's bytes read at a glance:
+//   const ScopedTapeFile tape = TapeBuilder().header().pure_tone(2168, 3).raw({0x14, 0x10}).write();
+#ifndef ZARVEL_TESTS_SUPPORT_TAPE_BUILDER_H_
+#define ZARVEL_TESTS_SUPPORT_TAPE_BUILDER_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarvel::testing {
+
+// A temporary file removed when this goes.
+class ScopedTapeFile {
+ public:
+  explicit ScopedTapeFile(std::filesystem::path path) : path_(std::move(path)) {}
+  ScopedTapeFile(ScopedTapeFile&& other) noexcept : path_(std::move(other.path_)) {
+    other.path_.clear();
+  }
+  ScopedTapeFile(const ScopedTapeFile&) = delete;
+  ScopedTapeFile& operator=(const ScopedTapeFile&) = delete;
+  ~ScopedTapeFile();
+  const std::filesystem::path& path() const { return path_; }
+  std::string string() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A fresh, empty temporary directory removed (with its contents) when this goes.
+class ScopedTempDir {
+ public:
+  ScopedTempDir();
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+  ~ScopedTempDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+using Bytes = std::vector<std::uint8_t>;
+
+class TapeBuilder {
+ public:
+  // "ZXTape!" 0x1A, major, minor.
+  TapeBuilder& header(std::uint8_t major = 1, std::uint8_t minor = 20);
+
+  // Plain bytes and little-endian integers, appended as they are.
+  TapeBuilder& raw(std::initializer_list<std::uint8_t> bytes);
+  TapeBuilder& raw(std::span<const std::uint8_t> bytes);
+  TapeBuilder& text(std::string_view bytes);  // the characters' bytes, no length
+  TapeBuilder& u8(std::uint8_t value);
+  TapeBuilder& u16(std::uint16_t value);
+  TapeBuilder& u24(std::uint32_t value);
+  TapeBuilder& u32(std::uint32_t value);
+
+  // Whole blocks, identifier included.
+  TapeBuilder& standard(std::span<const std::uint8_t> data, std::uint16_t pause = 1000);  // 0x10
+  TapeBuilder& turbo(std::uint16_t pilot, std::uint16_t sync1, std::uint16_t sync2,
+                     std::uint16_t zero, std::uint16_t one, std::uint16_t pilot_count,
+                     std::uint8_t used_bits, std::uint16_t pause,
+                     std::span<const std::uint8_t> data);  // 0x11
+  TapeBuilder& pure_tone(std::uint16_t pulse, std::uint16_t count);  // 0x12
+  TapeBuilder& pulse_sequence(std::initializer_list<std::uint16_t> pulses);  // 0x13
+  TapeBuilder& pure_data(std::uint16_t zero, std::uint16_t one, std::uint8_t used_bits,
+                         std::uint16_t pause, std::span<const std::uint8_t> data);  // 0x14
+  TapeBuilder& direct(std::uint16_t sample, std::uint16_t pause, std::uint8_t used_bits,
+                      std::span<const std::uint8_t> data);  // 0x15
+  TapeBuilder& pause(std::uint16_t ms);                         // 0x20
+  TapeBuilder& group_start(std::string_view name);              // 0x21
+  TapeBuilder& group_end();                                     // 0x22
+  TapeBuilder& set_signal_level(std::uint8_t level);            // 0x2B, length 1
+  TapeBuilder& text_description(std::string_view text);         // 0x30
+  // 0x32; each entry is (type byte, text); the length field is computed.
+  TapeBuilder& archive_info(
+      std::initializer_list<std::pair<std::uint8_t, std::string_view>> entries);
+
+  const Bytes& bytes() const { return bytes_; }
+  // Writes the bytes to a new temporary file whose name ends in `suffix`.
+  ScopedTapeFile write(std::string_view suffix = ".tzx") const;
+
+ private:
+  Bytes bytes_;
+};
+
+// A ZX Spectrum ROM block: flag, body, XOR checksum (what a real machine loads).
+Bytes spectrum_block(std::uint8_t flag, std::span<const std::uint8_t> body);
+// A 17-byte ROM header body for `type` (0 program, 3 code), name padded to 10 characters.
+Bytes spectrum_header_body(std::uint8_t type, std::string_view name, std::uint16_t length,
+                           std::uint16_t param1, std::uint16_t param2);
+
+// The path of a real tape in the shared folder; empty when that folder is absent.
+std::filesystem::path shared_tape(std::string_view name);
+// Every real tape of the shared folder, sorted; empty when the folder is absent.
+std::vector<std::filesystem::path> shared_tapes();
+
+}  // namespace zarvel::testing
+
+#endif  // ZARVEL_TESTS_SUPPORT_TAPE_BUILDER_H_
