@@ -38,8 +38,7 @@ class TapePlayer {
 
   // Builds every block's waveforms (levels carried from block to block, starting high)
   // and queues the first ones on `sink`. Leaves the player and the sink paused.
-  TapePlayer(std::unique_ptr<AudioSink> sink, ConfigRef config,
-             const std::vector<BlockPtr>& blocks,
+  TapePlayer(std::unique_ptr<AudioSink> sink, ConfigRef config, const std::vector<BlockPtr>& blocks,
              std::shared_ptr<PlayerClock> clock = steady_player_clock());
 
   // Starts or resumes the clock and the sound.

@@ -43,7 +43,9 @@ class ReadError {
 
   Kind kind() const { return kind_; }
   // True only for a bare end-of-file input/output error (not one wrapped in frames).
-  bool is_end_of_file() const { return kind_ == Kind::InputOutput && io_kind_ == IoKind::EndOfFile; }
+  bool is_end_of_file() const {
+    return kind_ == Kind::InputOutput && io_kind_ == IoKind::EndOfFile;
+  }
   const std::vector<ContextFrame>& frames() const { return frames_; }
   // The innermost error of a WithContext error; *this otherwise.
   const ReadError& root() const;

@@ -9,9 +9,8 @@ namespace {
 
 void report_failed_block(std::FILE* errors, const ByteEnum<BlockType>& id, std::size_t count,
                          const ReadError& error) {
-  const std::string what =
-      id.known ? std::string(block_type_name(*id.known))
-               : fmt::format("undefined block type {}", id.byte);
+  const std::string what = id.known ? std::string(block_type_name(*id.known))
+                                    : fmt::format("undefined block type {}", id.byte);
   fmt::print(errors, "Failed to parse {} after block {}: {}\n", what, count, error.text());
 }
 

@@ -35,16 +35,15 @@ ReadResult<UnsupportedBlockTypeBlock> read_UnsupportedBlockTypeBlock(TapeReader&
                                                             block_type);
 }
 
-std::string UndefinedBlock::text() const {
-  return fmt::format("UndefinedBlockTypeBlock: {} ({:#x})", record_.block_type,
-                     record_.block_type);
+std::string block_text(const UndefinedBlockTypeBlock& block) {
+  return fmt::format("UndefinedBlockTypeBlock: {} ({:#x})", block.block_type, block.block_type);
 }
 
-std::string UnsupportedBlock::text() const {
-  const auto type = block_type_from_byte(record_.block_type);
+std::string block_text(const UnsupportedBlockTypeBlock& block) {
+  const auto type = block_type_from_byte(block.block_type);
   return fmt::format("UnsupportedBlockTypeBlock: {} ({:#x})",
                      type ? block_type_name(*type) : std::string_view("Undefined"),
-                     record_.block_type);
+                     block.block_type);
 }
 
 }  // namespace zarvel

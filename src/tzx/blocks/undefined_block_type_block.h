@@ -26,29 +26,12 @@ ReadResult<UndefinedBlockTypeBlock> read_UndefinedBlockTypeBlock(TapeReader& rea
 ReadResult<UnsupportedBlockTypeBlock> read_UnsupportedBlockTypeBlock(TapeReader& reader,
                                                                      std::uint8_t block_type);
 
-class UndefinedBlock final : public Block {
- public:
-  explicit UndefinedBlock(UndefinedBlockTypeBlock record) : record_(std::move(record)) {}
-  std::string text() const override;
-  std::uint8_t id() const override { return 0xFF; }
-  BlockPtr clone() const override { return std::make_unique<UndefinedBlock>(*this); }
-  const UndefinedBlockTypeBlock& record() const { return record_; }
+std::string block_text(const UndefinedBlockTypeBlock& block);
+// 0xFF whatever byte the block was read with.
+inline std::uint8_t block_id(const UndefinedBlockTypeBlock&) { return 0xFF; }
 
- private:
-  UndefinedBlockTypeBlock record_;
-};
-
-class UnsupportedBlock final : public Block {
- public:
-  explicit UnsupportedBlock(UnsupportedBlockTypeBlock record) : record_(std::move(record)) {}
-  std::string text() const override;
-  std::uint8_t id() const override { return record_.block_type; }
-  BlockPtr clone() const override { return std::make_unique<UnsupportedBlock>(*this); }
-  const UnsupportedBlockTypeBlock& record() const { return record_; }
-
- private:
-  UnsupportedBlockTypeBlock record_;
-};
+std::string block_text(const UnsupportedBlockTypeBlock& block);
+inline std::uint8_t block_id(const UnsupportedBlockTypeBlock& block) { return block.block_type; }
 
 }  // namespace zarvel
 
