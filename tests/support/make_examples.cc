@@ -43,18 +43,24 @@ Bytes hello_program() {
   constexpr std::uint8_t kBorder = 0xE7, kPrint = 0xF5, kBeep = 0xD7, kPause = 0xF2;
   Bytes program;
   add_basic_line(program, 10,
-                 concat({{kBorder}, basic_number(1), {':', kPrint, '"'},
-                         text_bytes("HELLO FROM ZARVEL"), {'"'}}));
+                 concat({{kBorder},
+                         basic_number(1),
+                         {':', kPrint, '"'},
+                         text_bytes("HELLO FROM ZARVEL"),
+                         {'"'}}));
   // 0.5 as a 5-byte floating-point number: exponent 0x80, mantissa 0x00000000.
   add_basic_line(program, 20,
                  concat({{kBeep, '0', '.', '5', 0x0E, 0x80, 0x00, 0x00, 0x00, 0x00, ','},
-                         basic_number(12), {':', kPause}, basic_number(0)}));
+                         basic_number(12),
+                         {':', kPause},
+                         basic_number(0)}));
   return program;
 }
 
 void write(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   std::printf("wrote %s (%zu bytes)\n", path.c_str(), bytes.size());
 }
 
