@@ -1,1 +1,3 @@
-list(APPEND ZARVEL_TEST_SOURCES)
+list(APPEND ZARVEL_TEST_SOURCES
+  tzx/blocks/hardware_type_test.cc
+)
