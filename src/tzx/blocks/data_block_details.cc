@@ -1,9 +1,11 @@
 #include "tzx/blocks/data_block_details.h"
 
+#include "tzx/tap/cpc.h"
+
 namespace zarvel {
 
-// NOT WIRED YET: the CPC record line comes from cpc_detail_line (tzx/tap/cpc.h), which is
-// written separately; until it is called here the data blocks pass no detail line.
-void add_data_block_details(std::span<const std::uint8_t>, LineSink&) {}
+void add_data_block_details(std::span<const std::uint8_t> payload, LineSink& sink) {
+  if (const std::optional<std::string> line = cpc_detail_line(payload)) sink.add_line(*line);
+}
 
 }  // namespace zarvel

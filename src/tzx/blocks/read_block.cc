@@ -8,6 +8,7 @@
 #include "tzx/blocks/glue_block.h"
 #include "tzx/blocks/group_end.h"
 #include "tzx/blocks/group_start.h"
+#include "tzx/blocks/hardware_type.h"
 #include "tzx/blocks/instructions_block.h"
 #include "tzx/blocks/jump_to_block.h"
 #include "tzx/blocks/loop_end.h"
@@ -79,8 +80,7 @@ ReadResult<BlockPtr> read_block(const ByteEnum<BlockType>& id, TapeReader& reade
     case BlockType::ArchiveInfo:
       return make_block(read_ArchiveInfo(reader));
     case BlockType::HardwareType:
-      // Read as an undefined block until the hardware type unit is dispatched here.
-      return make_block(read_UndefinedBlockTypeBlock(reader, id.byte));
+      return make_block(read_HardwareTypeBlock(reader));
     case BlockType::EmulationInfo:
       return make_block(read_EmulationInfo(reader));
     case BlockType::CustomInfoBlock:

@@ -8,6 +8,8 @@ list(APPEND ZARVEL_SOURCES
   src/tzx/blocks/glue_block.cc
   src/tzx/blocks/group_end.cc
   src/tzx/blocks/group_start.cc
+  src/tzx/blocks/hardware_type.cc
+  src/tzx/blocks/hardware_vocabulary.cc
   src/tzx/blocks/instructions_block.cc
   src/tzx/blocks/jump_to_block.cc
   src/tzx/blocks/loop_end.cc

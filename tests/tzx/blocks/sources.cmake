@@ -1,5 +1,6 @@
 list(APPEND ZARVEL_TEST_SOURCES
   tzx/blocks/control_blocks_test.cc
   tzx/blocks/data_blocks_test.cc
+  tzx/blocks/hardware_type_test.cc
   tzx/blocks/information_blocks_test.cc
 )
