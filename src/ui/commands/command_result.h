@@ -10,7 +10,7 @@
 namespace zarvel {
 
 struct IoError {
-  std::string description;
+  std::string description;  // empty when there is nothing worth saying (a closed pipe)
 };
 
 using CommandResult = tl::expected<void, IoError>;

@@ -1,0 +1,28 @@
+// The pulse sequence (0x13): up to 255 pulses of individual lengths.
+#ifndef ZARVEL_TZX_BLOCKS_PULSE_SEQUENCE_H_
+#define ZARVEL_TZX_BLOCKS_PULSE_SEQUENCE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tzx/blocks.h"
+
+namespace zarvel {
+
+struct PulseSequence {
+  std::uint8_t length = 0;                   // number of pulses
+  std::vector<std::uint16_t> pulse_lengths;  // T-states, in playing order
+};
+
+ReadResult<PulseSequence> read_PulseSequence(TapeReader& reader);
+
+// Lists at most the first twelve pulse lengths.
+std::string block_text(const PulseSequence& block);
+inline std::uint8_t block_id(const PulseSequence&) {
+  return static_cast<std::uint8_t>(BlockType::PulseSequence);
+}
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_TZX_BLOCKS_PULSE_SEQUENCE_H_

@@ -1,0 +1,34 @@
+#include "tzx/blocks/pure_data_block.h"
+
+#include <fmt/format.h>
+
+#include "tzx/blocks/data_block_details.h"
+#include "tzx/record_reader.h"
+
+namespace zarvel {
+
+ReadResult<PureDataBlock> read_PureDataBlock(TapeReader& reader) {
+  RecordReader record(reader, "PureDataBlock");
+  PureDataBlock block;
+  std::uint8_t used_bits = 0;
+  if (!record.field("length_pulse_zero", reader.read_u16(), block.length_pulse_zero) ||
+      !record.field("length_pulse_one", reader.read_u16(), block.length_pulse_one) ||
+      !record.field("used_bits", reader.read_u8(), used_bits) ||
+      !record.field("pause", reader.read_u16(), block.pause) ||
+      !record.field("payload", read_DataPayload(reader, used_bits), block.payload)) {
+    return record.failure();
+  }
+  return block;
+}
+
+std::string block_text(const PureDataBlock& block) {
+  return fmt::format("PureDataBlock: {:5} bytes, pause {:5}ms (0/1: {}/{}; used_bits: {})",
+                     block.payload.length(), block.pause, block.length_pulse_zero,
+                     block.length_pulse_one, block.payload.used_bits());
+}
+
+void block_details(const PureDataBlock& block, LineSink& sink) {
+  add_data_block_details(block.payload.bytes(), sink);
+}
+
+}  // namespace zarvel

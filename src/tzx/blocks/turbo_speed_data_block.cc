@@ -1,0 +1,42 @@
+#include "tzx/blocks/turbo_speed_data_block.h"
+
+#include <fmt/format.h>
+
+#include "tzx/blocks/data_block_details.h"
+#include "tzx/record_reader.h"
+
+namespace zarvel {
+
+ReadResult<TurboSpeedDataBlock> read_TurboSpeedDataBlock(TapeReader& reader) {
+  RecordReader record(reader, "TurboSpeedDataBlock");
+  TurboSpeedDataBlock block;
+  std::uint8_t used_bits = 0;
+  if (!record.field("length_pulse_pilot", reader.read_u16(), block.length_pulse_pilot) ||
+      !record.field("length_pulse_sync_first", reader.read_u16(), block.length_pulse_sync_first) ||
+      !record.field("length_pulse_sync_second", reader.read_u16(),
+                    block.length_pulse_sync_second) ||
+      !record.field("length_pulse_zero", reader.read_u16(), block.length_pulse_zero) ||
+      !record.field("length_pulse_one", reader.read_u16(), block.length_pulse_one) ||
+      !record.field("length_tone_pilot", reader.read_u16(), block.length_tone_pilot) ||
+      !record.field("used_bits", reader.read_u8(), used_bits) ||
+      !record.field("pause", reader.read_u16(), block.pause) ||
+      !record.field("payload", read_DataPayload(reader, used_bits), block.payload)) {
+    return record.failure();
+  }
+  return block;
+}
+
+std::string block_text(const TurboSpeedDataBlock& block) {
+  return fmt::format(
+      "TurboSpeedDataBlock: {:5} bytes, pause {:5}ms (pilot: {}*{}; sync {}+{}; 0/1: {}/{}; "
+      "used_bits: {})",
+      block.payload.length(), block.pause, block.length_pulse_pilot, block.length_tone_pilot,
+      block.length_pulse_sync_first, block.length_pulse_sync_second, block.length_pulse_zero,
+      block.length_pulse_one, block.payload.used_bits());
+}
+
+void block_details(const TurboSpeedDataBlock& block, LineSink& sink) {
+  add_data_block_details(block.payload.bytes(), sink);
+}
+
+}  // namespace zarvel
