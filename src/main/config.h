@@ -28,9 +28,7 @@ struct Config {
 // Built once, then only read; every block operation and waveform holds a share.
 using ConfigRef = std::shared_ptr<const Config>;
 
-inline ConfigRef make_config(Config config = {}) {
-  return std::make_shared<const Config>(config);
-}
+inline ConfigRef make_config(Config config = {}) { return std::make_shared<const Config>(config); }
 
 }  // namespace zarvel
 

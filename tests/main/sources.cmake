@@ -1,1 +1,1 @@
-list(APPEND ZARVEL_TEST_SOURCES)
+list(APPEND ZARVEL_TEST_SOURCES main/cli_test.cc)

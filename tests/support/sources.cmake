@@ -1,1 +1,2 @@
-list(APPEND ZARVEL_TEST_SOURCES support/tape_builder.cc)
+list(APPEND ZARVEL_TEST_SOURCES support/block_reading.cc support/run_binary.cc support/tape_builder.cc)
+list(APPEND ZARVEL_TEST_SOURCES support/cpc_record_builder.cc)

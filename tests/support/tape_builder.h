@@ -1,5 +1,6 @@
 // Builds tape images byte by byte for tests, so a test's bytes read at a glance:
-//   const ScopedTapeFile tape = TapeBuilder().header().pure_tone(2168, 3).raw({0x14, 0x10}).write();
+//   const ScopedTapeFile tape = TapeBuilder().header().pure_tone(2168, 3).raw({0x14,
+//   0x10}).write();
 #ifndef ZARVEL_TESTS_SUPPORT_TAPE_BUILDER_H_
 #define ZARVEL_TESTS_SUPPORT_TAPE_BUILDER_H_
 
@@ -9,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zarvel::testing {
@@ -64,21 +66,31 @@ class TapeBuilder {
   TapeBuilder& turbo(std::uint16_t pilot, std::uint16_t sync1, std::uint16_t sync2,
                      std::uint16_t zero, std::uint16_t one, std::uint16_t pilot_count,
                      std::uint8_t used_bits, std::uint16_t pause,
-                     std::span<const std::uint8_t> data);  // 0x11
-  TapeBuilder& pure_tone(std::uint16_t pulse, std::uint16_t count);  // 0x12
+                     std::span<const std::uint8_t> data);                    // 0x11
+  TapeBuilder& pure_tone(std::uint16_t pulse, std::uint16_t count);          // 0x12
   TapeBuilder& pulse_sequence(std::initializer_list<std::uint16_t> pulses);  // 0x13
   TapeBuilder& pure_data(std::uint16_t zero, std::uint16_t one, std::uint8_t used_bits,
                          std::uint16_t pause, std::span<const std::uint8_t> data);  // 0x14
   TapeBuilder& direct(std::uint16_t sample, std::uint16_t pause, std::uint8_t used_bits,
                       std::span<const std::uint8_t> data);  // 0x15
-  TapeBuilder& pause(std::uint16_t ms);                         // 0x20
-  TapeBuilder& group_start(std::string_view name);              // 0x21
-  TapeBuilder& group_end();                                     // 0x22
-  TapeBuilder& set_signal_level(std::uint8_t level);            // 0x2B, length 1
-  TapeBuilder& text_description(std::string_view text);         // 0x30
+  TapeBuilder& pause(std::uint16_t ms);                     // 0x20
+  TapeBuilder& group_start(std::string_view name);          // 0x21
+  TapeBuilder& group_end();                                 // 0x22
+  TapeBuilder& jump_to_block(std::int16_t offset);          // 0x23
+  TapeBuilder& loop_start(std::uint16_t repititions);       // 0x24
+  TapeBuilder& loop_end();                                  // 0x25
+  // 0x28; each entry is (offset, text); the length field is computed.
+  TapeBuilder& select_block(
+      std::initializer_list<std::pair<std::int16_t, std::string_view>> entries);
+  TapeBuilder& set_signal_level(std::uint8_t level);                  // 0x2B, length 1
+  TapeBuilder& text_description(std::string_view text);               // 0x30
+  TapeBuilder& message(std::uint8_t seconds, std::string_view text);  // 0x31
   // 0x32; each entry is (type byte, text); the length field is computed.
   TapeBuilder& archive_info(
       std::initializer_list<std::pair<std::uint8_t, std::string_view>> entries);
+  // 0x35; `id` is padded with spaces (or cut) to 16 bytes.
+  TapeBuilder& custom_info(std::string_view id, std::span<const std::uint8_t> data);
+  TapeBuilder& glue(std::uint8_t major = 1, std::uint8_t minor = 20);  // 0x5A
 
   const Bytes& bytes() const { return bytes_; }
   // Writes the bytes to a new temporary file whose name ends in `suffix`.

@@ -1,0 +1,35 @@
+// The convert command: renders a whole tape into a mono 16-bit WAV file.
+#ifndef ZARVEL_UI_COMMANDS_CONVERT_H_
+#define ZARVEL_UI_COMMANDS_CONVERT_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include <tl/expected.hpp>
+
+#include "main/cli.h"
+#include "main/config.h"
+#include "tzx/tzx_data.h"
+#include "ui/commands/command_result.h"
+
+namespace zarvel {
+
+// The output path: the given name, else the tape's name with the extension "wav".
+std::filesystem::path wav_path_for(const ConvertArgs& args);
+
+// A waveform sample as a 16-bit value: × 32767, clamped, truncated toward zero.
+std::int16_t to_pcm16(float sample);
+
+// Writes the tape's signal (levels carried from block to block, starting high) to `fd` as
+// a WAV file; the descriptor must be seekable and stays open. The error describes the
+// failure ("Cannot open output wav file: ..." or "Cannot write output wav file: ...").
+tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config, const TzxData& tape);
+
+// Converts the tape; an output failure stops the program with nothing partial left behind.
+CommandResult convert(const ConvertArgs& args, const ConfigRef& config, TzxData tape);
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_UI_COMMANDS_CONVERT_H_

@@ -1,0 +1,26 @@
+// Runs the built zarvel binary and captures what it printed and how it ended.
+#ifndef ZARVEL_TESTS_SUPPORT_RUN_BINARY_H_
+#define ZARVEL_TESTS_SUPPORT_RUN_BINARY_H_
+
+#include <string>
+#include <vector>
+
+namespace zarvel::testing {
+
+struct RunResult {
+  int status = -1;  // exit status; 128 + signal when killed by a signal
+  std::string out;
+  std::string err;
+};
+
+struct RunOptions {
+  std::vector<std::string> env;  // "NAME=value" entries added to the environment
+  long file_size_limit = -1;     // RLIMIT_FSIZE in bytes (a full disk, as the program sees it)
+};
+
+// Runs `zarvel args...` with stdin from /dev/null.
+RunResult run_zarvel(const std::vector<std::string>& args, const RunOptions& options = {});
+
+}  // namespace zarvel::testing
+
+#endif  // ZARVEL_TESTS_SUPPORT_RUN_BINARY_H_
