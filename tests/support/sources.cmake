@@ -1,1 +1,6 @@
-list(APPEND ZARVEL_TEST_SOURCES support/run_binary.cc support/tape_builder.cc)
+list(APPEND ZARVEL_TEST_SOURCES
+  support/pseudo_terminal.cc
+  support/run_binary.cc
+  support/screen_model.cc
+  support/tape_builder.cc
+)
