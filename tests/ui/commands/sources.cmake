@@ -1,1 +1,4 @@
-list(APPEND ZARVEL_TEST_SOURCES)
+list(APPEND ZARVEL_TEST_SOURCES
+  ui/commands/figlet_test.cc
+  ui/commands/play_keys_test.cc
+)
