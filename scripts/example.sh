@@ -4,3 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 build/zarvel inspect examples/hello.tzx
+build/zarvel inspect examples/hello.cdt

@@ -17,10 +17,18 @@ void report_failed_block(std::FILE* errors, const ByteEnum<BlockType>& id, std::
 }  // namespace
 
 TzxData read_tzx(FilePtr file, std::FILE* errors) {
+  auto tape = try_read_tzx(std::move(file), errors);
+  if (!tape) fatal(tape.error());
+  return std::move(*tape);
+}
+
+tl::expected<TzxData, std::string> try_read_tzx(FilePtr file, std::FILE* errors) {
   TapeReader reader(std::move(file));
   TzxData tape;
   auto header = read_Header(reader);
-  if (!header) fatal(fmt::format("File not in TZX format: {}", header.error().text()));
+  if (!header) {
+    return tl::unexpected(fmt::format("File not in TZX format: {}", header.error().text()));
+  }
   tape.header = *header;
 
   for (;;) {
@@ -28,7 +36,9 @@ TzxData read_tzx(FilePtr file, std::FILE* errors) {
     if (!id) {
       const ReadError& error = id.error();
       if (error.is_end_of_file()) break;
-      if (error.kind() == ReadError::Kind::InputOutput) fatal("IO error: " + error.text());
+      if (error.kind() == ReadError::Kind::InputOutput) {
+        return tl::unexpected("IO error: " + error.text());
+      }
       fmt::print(errors, "Unhandled error: {}\n", error.text());
       if (!reader.seek(reader.position() + 1)) break;
       continue;

@@ -3,6 +3,7 @@
 #define ZARVEL_TZX_TZX_DATA_H_
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "tzx/blocks.h"
@@ -20,6 +21,9 @@ struct TzxData {
 // ("Failed to parse ...") and left out; reading resumes one byte after its identifier.
 // An unreadable header or an input/output error stops the program.
 TzxData read_tzx(FilePtr file, std::FILE* errors = stderr);
+
+// The same, returning the message of a stop instead of stopping the program.
+tl::expected<TzxData, std::string> try_read_tzx(FilePtr file, std::FILE* errors = stderr);
 
 }  // namespace zarvel
 

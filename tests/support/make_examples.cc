@@ -4,7 +4,9 @@
 #include <fstream>
 #include <string>
 
+#include "support/cpc_record_builder.h"
 #include "support/tape_builder.h"
+#include "tzx/tap/cpc.h"
 
 namespace zarvel::testing {
 namespace {
@@ -57,6 +59,34 @@ Bytes hello_program() {
   return program;
 }
 
+// An Amstrad CPC BASIC program saved as ASCII, which LOAD accepts on a real machine.
+constexpr std::string_view kCpcProgram =
+    "10 MODE 1: BORDER 1\r\n20 PRINT \"HELLO FROM ZARVEL\"\r\n";
+
+// The CPC firmware's standard timings, as CPC tapes store them in turbo speed blocks.
+TapeBuilder& cpc_block(TapeBuilder& tape, std::uint16_t pause,
+                       std::span<const std::uint8_t> record) {
+  return tape.turbo(1166, 583, 583, 583, 1166, 4096, 8, pause, record);
+}
+
+Bytes hello_cdt() {
+  const Bytes program(kCpcProgram.begin(), kCpcProgram.end());
+  zarvel::CPCHeader header;
+  header.filename = cpc_filename("HELLO");
+  header.block_number = 1;
+  header.last_block = true;
+  header.file_type = 0x16;  // ASCII
+  header.data_length = static_cast<std::uint16_t>(program.size());
+  header.data_location = 0x0170;
+  header.first_block = true;
+  header.logical_length = static_cast<std::uint16_t>(program.size());
+  TapeBuilder tape;
+  tape.header(1, 10).pause(2560);
+  cpc_block(tape, 16, make_cpc_record(0x2C, cpc_header_segment(header)));
+  cpc_block(tape, 2560, make_cpc_record(0x16, program));
+  return tape.bytes();
+}
+
 void write(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -81,5 +111,6 @@ int main(int argc, char** argv) {
                                   .standard(header, 1000)
                                   .standard(data, 2000)
                                   .bytes());
+  write(folder / "hello.cdt", hello_cdt());
   return 0;
 }

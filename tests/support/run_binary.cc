@@ -1,7 +1,9 @@
 #include "support/run_binary.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +26,7 @@ std::string slurp(const std::filesystem::path& path) {
 
 }  // namespace
 
-RunResult run_zarvel(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+RunResult run_zarvel(const std::vector<std::string>& args, const RunOptions& options) {
   const ScopedTempDir dir;
   const std::filesystem::path out_path = dir.path() / "out", err_path = dir.path() / "err";
   const pid_t pid = fork();
@@ -36,7 +38,13 @@ RunResult run_zarvel(const std::vector<std::string>& args, const std::vector<std
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
+    for (const std::string& entry : options.env) putenv(const_cast<char*>(entry.c_str()));
+    if (options.file_size_limit >= 0) {
+      signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+      const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                         static_cast<rlim_t>(options.file_size_limit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     std::vector<char*> argv;
     std::string binary = ZARVEL_BINARY;
     argv.push_back(binary.data());

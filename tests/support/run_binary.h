@@ -13,10 +13,13 @@ struct RunResult {
   std::string err;
 };
 
-// Runs `zarvel args...` with stdin from /dev/null; `env` entries ("NAME=value") are added
-// to the environment.
-RunResult run_zarvel(const std::vector<std::string>& args,
-                     const std::vector<std::string>& env = {});
+struct RunOptions {
+  std::vector<std::string> env;  // "NAME=value" entries added to the environment
+  long file_size_limit = -1;     // RLIMIT_FSIZE in bytes (a full disk, as the program sees it)
+};
+
+// Runs `zarvel args...` with stdin from /dev/null.
+RunResult run_zarvel(const std::vector<std::string>& args, const RunOptions& options = {});
 
 }  // namespace zarvel::testing
 

@@ -109,10 +109,37 @@ TapeBuilder& TapeBuilder::group_start(std::string_view name) {
 
 TapeBuilder& TapeBuilder::group_end() { return u8(0x22); }
 
+TapeBuilder& TapeBuilder::jump_to_block(std::int16_t offset) {
+  return u8(0x23).u16(static_cast<std::uint16_t>(offset));
+}
+
+TapeBuilder& TapeBuilder::loop_start(std::uint16_t repititions) {
+  return u8(0x24).u16(repititions);
+}
+
+TapeBuilder& TapeBuilder::loop_end() { return u8(0x25); }
+
+TapeBuilder& TapeBuilder::select_block(
+    std::initializer_list<std::pair<std::int16_t, std::string_view>> entries) {
+  std::size_t length = 1;
+  for (const auto& [offset, text] : entries) length += 3 + text.size();
+  u8(0x28).u16(static_cast<std::uint16_t>(length)).u8(static_cast<std::uint8_t>(entries.size()));
+  for (const auto& [offset, text] : entries) {
+    u16(static_cast<std::uint16_t>(offset)).u8(static_cast<std::uint8_t>(text.size()));
+    this->text(text);
+  }
+  return *this;
+}
+
 TapeBuilder& TapeBuilder::set_signal_level(std::uint8_t level) { return u8(0x2B).u32(1).u8(level); }
 
 TapeBuilder& TapeBuilder::text_description(std::string_view text) {
   u8(0x30).u8(static_cast<std::uint8_t>(text.size()));
+  return this->text(text);
+}
+
+TapeBuilder& TapeBuilder::message(std::uint8_t seconds, std::string_view text) {
+  u8(0x31).u8(seconds).u8(static_cast<std::uint8_t>(text.size()));
   return this->text(text);
 }
 
@@ -126,6 +153,18 @@ TapeBuilder& TapeBuilder::archive_info(
     this->text(text);
   }
   return *this;
+}
+
+TapeBuilder& TapeBuilder::custom_info(std::string_view id, std::span<const std::uint8_t> data) {
+  u8(0x35);
+  for (std::size_t i = 0; i < 16; ++i) u8(i < id.size() ? static_cast<std::uint8_t>(id[i]) : ' ');
+  u32(static_cast<std::uint32_t>(data.size()));
+  return raw(data);
+}
+
+TapeBuilder& TapeBuilder::glue(std::uint8_t major, std::uint8_t minor) {
+  u8(0x5A).text("XTape!");
+  return raw({0x1A, major, minor});
 }
 
 ScopedTapeFile TapeBuilder::write(std::string_view suffix) const {

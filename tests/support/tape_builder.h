@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zarvel::testing {
@@ -75,11 +76,21 @@ class TapeBuilder {
   TapeBuilder& pause(std::uint16_t ms);                     // 0x20
   TapeBuilder& group_start(std::string_view name);          // 0x21
   TapeBuilder& group_end();                                 // 0x22
-  TapeBuilder& set_signal_level(std::uint8_t level);        // 0x2B, length 1
-  TapeBuilder& text_description(std::string_view text);     // 0x30
+  TapeBuilder& jump_to_block(std::int16_t offset);          // 0x23
+  TapeBuilder& loop_start(std::uint16_t repititions);       // 0x24
+  TapeBuilder& loop_end();                                  // 0x25
+  // 0x28; each entry is (offset, text); the length field is computed.
+  TapeBuilder& select_block(
+      std::initializer_list<std::pair<std::int16_t, std::string_view>> entries);
+  TapeBuilder& set_signal_level(std::uint8_t level);                  // 0x2B, length 1
+  TapeBuilder& text_description(std::string_view text);               // 0x30
+  TapeBuilder& message(std::uint8_t seconds, std::string_view text);  // 0x31
   // 0x32; each entry is (type byte, text); the length field is computed.
   TapeBuilder& archive_info(
       std::initializer_list<std::pair<std::uint8_t, std::string_view>> entries);
+  // 0x35; `id` is padded with spaces (or cut) to 16 bytes.
+  TapeBuilder& custom_info(std::string_view id, std::span<const std::uint8_t> data);
+  TapeBuilder& glue(std::uint8_t major = 1, std::uint8_t minor = 20);  // 0x5A
 
   const Bytes& bytes() const { return bytes_; }
   // Writes the bytes to a new temporary file whose name ends in `suffix`.

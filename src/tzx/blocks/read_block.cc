@@ -1,6 +1,32 @@
 // The dispatch from a block identifier to its record reader.
 #include "tzx/blocks.h"
+#include "tzx/blocks/archive_info.h"
+#include "tzx/blocks/call_sequence.h"
+#include "tzx/blocks/custom_info_block.h"
+#include "tzx/blocks/direct_recording.h"
+#include "tzx/blocks/emulation_info.h"
+#include "tzx/blocks/glue_block.h"
+#include "tzx/blocks/group_end.h"
+#include "tzx/blocks/group_start.h"
+#include "tzx/blocks/hardware_type.h"
+#include "tzx/blocks/instructions_block.h"
+#include "tzx/blocks/jump_to_block.h"
+#include "tzx/blocks/loop_end.h"
+#include "tzx/blocks/loop_start.h"
+#include "tzx/blocks/message_block.h"
+#include "tzx/blocks/pause_or_stop_tape_command.h"
+#include "tzx/blocks/pulse_sequence.h"
+#include "tzx/blocks/pure_data_block.h"
+#include "tzx/blocks/pure_tone.h"
 #include "tzx/blocks/record_block.h"
+#include "tzx/blocks/return_from_sequence.h"
+#include "tzx/blocks/select_block.h"
+#include "tzx/blocks/set_signal_level.h"
+#include "tzx/blocks/snapshot_block.h"
+#include "tzx/blocks/standard_speed_data_block.h"
+#include "tzx/blocks/stop_tape_if_48k.h"
+#include "tzx/blocks/text_description.h"
+#include "tzx/blocks/turbo_speed_data_block.h"
 #include "tzx/blocks/undefined_block_type_block.h"
 
 namespace zarvel {
@@ -8,15 +34,67 @@ namespace zarvel {
 ReadResult<BlockPtr> read_block(const ByteEnum<BlockType>& id, TapeReader& reader) {
   if (!id.known) return make_block(read_UndefinedBlockTypeBlock(reader, id.byte));
   switch (*id.known) {
+    case BlockType::StandardSpeedDataBlock:
+      return make_block(read_StandardSpeedDataBlock(reader));
+    case BlockType::TurboSpeedDataBlock:
+      return make_block(read_TurboSpeedDataBlock(reader));
+    case BlockType::PureTone:
+      return make_block(read_PureTone(reader));
+    case BlockType::PulseSequence:
+      return make_block(read_PulseSequence(reader));
+    case BlockType::PureDataBlock:
+      return make_block(read_PureDataBlock(reader));
+    case BlockType::DirectRecording:
+      return make_block(read_DirectRecording(reader));
     case BlockType::C64ROMTypeDataBlock:
     case BlockType::C64TurboTapeDataBlock:
     case BlockType::CSWRecording:
     case BlockType::GeneralizedDataBlock:
       return make_block(read_UnsupportedBlockTypeBlock(reader, id.byte));
-    default:
-      // Types whose readers are not dispatched yet read as undefined blocks.
+    case BlockType::PauseOrStopTapeCommand:
+      return make_block(read_PauseOrStopTapeCommand(reader));
+    case BlockType::GroupStart:
+      return make_block(read_GroupStart(reader));
+    case BlockType::GroupEnd:
+      return make_block(ReadResult<GroupEnd>());
+    case BlockType::JumpToBlock:
+      return make_block(read_JumpToBlock(reader));
+    case BlockType::LoopStart:
+      return make_block(read_LoopStart(reader));
+    case BlockType::LoopEnd:
+      return make_block(ReadResult<LoopEnd>());
+    case BlockType::CallSequence:
+      return make_block(read_CallSequence(reader));
+    case BlockType::ReturnFromSequence:
+      return make_block(ReadResult<ReturnFromSequence>());
+    case BlockType::SelectBlock:
+      return make_block(read_SelectBlock(reader));
+    case BlockType::StopTapeIf48K:
+      return make_block(read_StopTapeIf48K(reader));
+    case BlockType::SetSignalLevel:
+      return make_block(read_SetSignalLevel(reader));
+    case BlockType::TextDescription:
+      return make_block(read_TextDescription(reader));
+    case BlockType::MessageBlock:
+      return make_block(read_MessageBlock(reader));
+    case BlockType::ArchiveInfo:
+      return make_block(read_ArchiveInfo(reader));
+    case BlockType::HardwareType:
+      return make_block(read_HardwareTypeBlock(reader));
+    case BlockType::EmulationInfo:
+      return make_block(read_EmulationInfo(reader));
+    case BlockType::CustomInfoBlock:
+      return make_block(read_CustomInfoBlock(reader));
+    case BlockType::SnapshotBlock:
+      return make_block(read_SnapshotBlock(reader));
+    case BlockType::InstructionsBlock:
+      return make_block(read_InstructionsBlock(reader));
+    case BlockType::GlueBlock:
+      return make_block(read_GlueBlock(reader));
+    case BlockType::Undefined:
       return make_block(read_UndefinedBlockTypeBlock(reader, id.byte));
   }
+  return make_block(read_UndefinedBlockTypeBlock(reader, id.byte));
 }
 
 }  // namespace zarvel

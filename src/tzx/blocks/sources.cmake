@@ -1,4 +1,32 @@
 list(APPEND ZARVEL_SOURCES
+  src/tzx/blocks/archive_info.cc
+  src/tzx/blocks/call_sequence.cc
+  src/tzx/blocks/custom_info_block.cc
+  src/tzx/blocks/data_block_details.cc
+  src/tzx/blocks/direct_recording.cc
+  src/tzx/blocks/emulation_info.cc
+  src/tzx/blocks/glue_block.cc
+  src/tzx/blocks/group_end.cc
+  src/tzx/blocks/group_start.cc
+  src/tzx/blocks/hardware_type.cc
+  src/tzx/blocks/hardware_vocabulary.cc
+  src/tzx/blocks/instructions_block.cc
+  src/tzx/blocks/jump_to_block.cc
+  src/tzx/blocks/loop_end.cc
+  src/tzx/blocks/loop_start.cc
+  src/tzx/blocks/message_block.cc
+  src/tzx/blocks/pause_or_stop_tape_command.cc
+  src/tzx/blocks/pulse_sequence.cc
+  src/tzx/blocks/pure_data_block.cc
+  src/tzx/blocks/pure_tone.cc
   src/tzx/blocks/read_block.cc
+  src/tzx/blocks/return_from_sequence.cc
+  src/tzx/blocks/select_block.cc
+  src/tzx/blocks/set_signal_level.cc
+  src/tzx/blocks/snapshot_block.cc
+  src/tzx/blocks/standard_speed_data_block.cc
+  src/tzx/blocks/stop_tape_if_48k.cc
+  src/tzx/blocks/text_description.cc
+  src/tzx/blocks/turbo_speed_data_block.cc
   src/tzx/blocks/undefined_block_type_block.cc
 )

@@ -1,1 +1,4 @@
-list(APPEND ZARVEL_SOURCES)
+list(APPEND ZARVEL_SOURCES
+  src/tzx/tap/cpc.cc
+  src/tzx/tap/crc_reader.cc
+)

@@ -14,6 +14,11 @@ namespace zarvel {
 std::uint32_t pulse_samples(const Config& config, std::uint16_t t_states);
 // The pulse's duration: its whole samples divided by the sample rate, to the nanosecond.
 Duration pulse_duration(const Config& config, std::uint16_t t_states);
+// `samples` divided by the sample rate, to the nanosecond (zero at a rate of 0).
+Duration samples_duration(const Config& config, std::uint64_t samples);
+// The sample at `position` from a waveform's start: round(rate × seconds), halves away from
+// zero, clamped to 0..2^64-1 (a negative position is sample 0).
+std::uint64_t sample_at(const Config& config, Duration position);
 
 }  // namespace zarvel
 

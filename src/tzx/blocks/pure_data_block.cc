@@ -1,0 +1,52 @@
+#include "tzx/blocks/pure_data_block.h"
+
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "tzx/blocks/data_block_details.h"
+#include "tzx/record_reader.h"
+#include "tzx/waveforms/data_waveform.h"
+#include "tzx/waveforms/pause_waveform.h"
+
+namespace zarvel {
+
+ReadResult<PureDataBlock> read_PureDataBlock(TapeReader& reader) {
+  RecordReader record(reader, "PureDataBlock");
+  PureDataBlock block;
+  std::uint8_t used_bits = 0;
+  if (!record.field("length_pulse_zero", reader.read_u16(), block.length_pulse_zero) ||
+      !record.field("length_pulse_one", reader.read_u16(), block.length_pulse_one) ||
+      !record.field("used_bits", reader.read_u8(), used_bits) ||
+      !record.field("pause", reader.read_u16(), block.pause) ||
+      !record.field("payload", read_DataPayload(reader, used_bits), block.payload)) {
+    return record.failure();
+  }
+  return block;
+}
+
+std::string block_text(const PureDataBlock& block) {
+  return fmt::format("PureDataBlock: {:5} bytes, pause {:5}ms (0/1: {}/{}; used_bits: {})",
+                     block.payload.length(), block.pause, block.length_pulse_zero,
+                     block.length_pulse_one, block.payload.used_bits());
+}
+
+void block_details(const PureDataBlock& block, LineSink& sink) {
+  add_data_block_details(block.payload.bytes(), sink);
+}
+
+std::vector<WaveformPtr> block_waveforms(const PureDataBlock& block, const ConfigRef& config,
+                                         bool start_level) {
+  std::vector<WaveformPtr> waveforms;
+  waveforms.push_back(std::make_unique<DataWaveform>(
+      config, block.length_pulse_zero, block.length_pulse_one, block.payload, start_level));
+  waveforms.push_back(PauseWaveform::low(config, block.pause));
+  return waveforms;
+}
+
+// Two pulses per bit: without a pause the data ends where it started.
+bool block_end_level(const PureDataBlock& block, const ConfigRef&, bool start_level) {
+  return block.pause != 0 || start_level;
+}
+
+}  // namespace zarvel

@@ -1,0 +1,22 @@
+#include "tzx/blocks/text_description.h"
+
+#include "tzx/display_text.h"
+#include "tzx/record_reader.h"
+
+namespace zarvel {
+
+ReadResult<TextDescription> read_TextDescription(TapeReader& reader) {
+  RecordReader record(reader, "TextDescription");
+  TextDescription block;
+  if (!record.field("length", reader.read_u8(), block.length) ||
+      !record.field("text", reader.read_bytes(block.length), block.text)) {
+    return record.failure();
+  }
+  return block;
+}
+
+std::string block_text(const TextDescription& block) {
+  return "TextDescription: " + tape_text(block.text);
+}
+
+}  // namespace zarvel

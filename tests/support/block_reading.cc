@@ -1,0 +1,54 @@
+#include "support/block_reading.h"
+
+#include <cstdio>
+
+namespace zarvel::testing {
+
+std::vector<std::string> detail_lines(const Block& block) {
+  RecordingLineSink sink;
+  block.add_details(sink);
+  return sink.lines;
+}
+
+OneBlock read_one_block(const Bytes& bytes) {
+  const ScopedTapeFile file = TapeBuilder().raw(bytes).write();
+  TapeReader reader(FilePtr(std::fopen(file.path().c_str(), "rb")));
+  auto id = read_byte_enum<BlockType>(reader, block_type_from_byte);
+  if (!id) return {tl::unexpected(std::move(id.error())), reader.position()};
+  OneBlock result{read_block(*id, reader), 0};
+  result.position = reader.position();
+  return result;
+}
+
+std::vector<std::string> frame_messages(const ReadError& error) {
+  std::vector<std::string> messages;
+  for (const ContextFrame& frame : error.frames()) messages.push_back(frame.message);
+  return messages;
+}
+
+ReadTape read_tape(const std::filesystem::path& path) {
+  std::FILE* errors = std::tmpfile();
+  ReadTape result{read_tzx(FilePtr(std::fopen(path.c_str(), "rb")), errors), {}};
+  std::rewind(errors);
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, errors)) > 0) result.report.append(buffer, n);
+  std::fclose(errors);
+  return result;
+}
+
+std::vector<std::string> failure_lines(std::string_view report) {
+  std::vector<std::string> lines;
+  while (!report.empty()) {
+    const std::size_t end = report.find('\n');
+    const std::string_view line = report.substr(0, end);
+    if (line.starts_with("Failed to parse ") || line.starts_with("Unhandled error: ")) {
+      lines.emplace_back(line);
+    }
+    if (end == std::string_view::npos) break;
+    report.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+}  // namespace zarvel::testing

@@ -1,0 +1,50 @@
+// Reading blocks and whole tapes in tests, with what the reader reports kept for checks.
+#ifndef ZARVEL_TESTS_SUPPORT_BLOCK_READING_H_
+#define ZARVEL_TESTS_SUPPORT_BLOCK_READING_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/tape_builder.h"
+#include "tzx/blocks.h"
+#include "tzx/tzx_data.h"
+
+namespace zarvel::testing {
+
+// Keeps every detail line it is given.
+class RecordingLineSink final : public LineSink {
+ public:
+  void add_line(std::string_view text) override { lines.emplace_back(text); }
+  std::vector<std::string> lines;
+};
+
+// The detail lines of `block`, in order.
+std::vector<std::string> detail_lines(const Block& block);
+
+struct OneBlock {
+  ReadResult<BlockPtr> block;
+  std::uint64_t position = 0;  // where the reader stood afterwards
+};
+
+// Reads the identifier and the one block that `bytes` (no file header) begin with.
+OneBlock read_one_block(const Bytes& bytes);
+
+// The context frame messages of `error`, innermost first.
+std::vector<std::string> frame_messages(const ReadError& error);
+
+struct ReadTape {
+  TzxData tape;
+  std::string report;  // everything read_tzx wrote on its error stream
+};
+
+ReadTape read_tape(const std::filesystem::path& path);
+// The "Failed to parse ..." and "Unhandled error: ..." lines of a report, without the framed
+// backtraces that follow them.
+std::vector<std::string> failure_lines(std::string_view report);
+
+}  // namespace zarvel::testing
+
+#endif  // ZARVEL_TESTS_SUPPORT_BLOCK_READING_H_
