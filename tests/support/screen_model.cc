@@ -124,6 +124,7 @@ void ScreenModel::csi(std::string_view params, char final_byte) {
     case 'n':
       if (params == "6") {
         ++position_queries_;
+        replies_ += "\x1b[" + std::to_string(row_ + 1) + ";" + std::to_string(column_ + 1) + "R";
         return;
       }
       break;
