@@ -88,8 +88,8 @@ void ScreenModel::sgr(std::string_view params) {
 }
 
 void ScreenModel::csi(std::string_view params, char final_byte) {
-  if (params == "?25l" || params == "?25h") {
-    cursor_visible_ = params.back() == 'h';
+  if (params == "?25" && (final_byte == 'l' || final_byte == 'h')) {
+    cursor_visible_ = final_byte == 'h';
     return;
   }
   const std::vector<int> n = numbers(params);
@@ -124,6 +124,7 @@ void ScreenModel::csi(std::string_view params, char final_byte) {
     case 'n':
       if (params == "6") {
         ++position_queries_;
+        replies_ += "\x1b[" + std::to_string(row_ + 1) + ";" + std::to_string(column_ + 1) + "R";
         return;
       }
       break;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ui/terminal/buffer.h"
@@ -30,10 +31,15 @@ class ScreenModel {
   // Rows that scrolled off the top, oldest first, without trailing spaces.
   const std::vector<std::string>& scrollback() const { return scrollback_; }
   const std::vector<std::string>& unknown() const { return unknown_; }
+  std::size_t rows() const { return rows_; }
+  std::size_t columns() const { return columns_; }
   std::size_t cursor_row() const { return row_; }
   std::size_t cursor_column() const { return column_; }
   bool cursor_visible() const { return cursor_visible_; }
   std::size_t position_queries() const { return position_queries_; }
+  // What a terminal would answer to the queries fed so far (cursor position reports);
+  // taking them empties the list.
+  std::string take_replies() { return std::exchange(replies_, {}); }
   void set_cursor(std::size_t row, std::size_t column) { row_ = row, column_ = column; }
 
  private:
@@ -52,6 +58,7 @@ class ScreenModel {
   Style style_;
   bool cursor_visible_ = true;
   std::size_t position_queries_ = 0;
+  std::string replies_;
 };
 
 }  // namespace zarvel::testing

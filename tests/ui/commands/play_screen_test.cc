@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "support/block_reading.h"
+#include "support/tape_builder.h"
+#include "tzx/player.h"
 #include "ui/terminal/char_width.h"
 
 namespace zarvel {
 
 // Spans in failure messages as their text and style.
 void PrintTo(const Span& span, std::ostream* out) {
-  *out << ::testing::PrintToString(span.text) << " fg " << (span.style.fg ? int(*span.style.fg) : -1)
-       << " bg " << (span.style.bg ? int(*span.style.bg) : -1) << (span.style.bold ? " bold" : "");
+  *out << ::testing::PrintToString(span.text) << " fg "
+       << (span.style.fg ? int(*span.style.fg) : -1) << " bg "
+       << (span.style.bg ? int(*span.style.bg) : -1) << (span.style.bold ? " bold" : "");
 }
 
 namespace {
@@ -321,6 +325,69 @@ TEST(RenderPlayFrame, ANarrowTerminalCutsEveryRowAtTheBorder) {
   }
   EXPECT_EQ(buffer.row_text(6), "└ Pause / Play <SPACE> Quit <Q> Rewind to previous block <←┘");
   EXPECT_EQ(buffer.row_text(2).substr(0, 22), "│Playing block 004/0");
+}
+
+// A sink that keeps nothing but the count of what it was given.
+class CountingSink final : public AudioSink {
+ public:
+  void append(WaveformPtr) override { ++queued_; }
+  void pause() override {}
+  void play() override {}
+  void stop() override { queued_ = 0; }
+  void clear() override { queued_ = 0; }
+  SeekResult seek_to(Duration) override { return {}; }
+  std::size_t queued() const override { return queued_; }
+
+ private:
+  std::size_t queued_ = 0;
+};
+
+class ManualClock final : public PlayerClock {
+ public:
+  TimePoint now() const override { return now_; }
+  void sleep_for(Duration duration) override { now_ += duration; }
+  TimePoint now_{std::chrono::hours(1)};
+};
+
+TEST(PlayFrameOfPlayer, ShowsTheBlockAndWaveformBeingHeard) {
+  const std::vector<std::uint8_t> data = {'G', 'A', 'M', 'E'};
+  const testing::ScopedTapeFile file = testing::TapeBuilder()
+                                           .header()
+                                           .pure_data(855, 1710, 8, 0, data)
+                                           .text_description("between")
+                                           .pure_tone(2168, 100)
+                                           .write();
+  const testing::ReadTape read = testing::read_tape(file.path());
+  ASSERT_EQ(read.tape.blocks.size(), 3u);
+  const auto clock = std::make_shared<ManualClock>();
+  TapePlayer player(std::make_unique<CountingSink>(), make_config(), read.tape.blocks, clock);
+
+  PlayFrame frame = play_frame(player);
+  EXPECT_EQ(frame.block_index, 0u);
+  EXPECT_EQ(frame.block_count, 3u);
+  EXPECT_EQ(frame.block_text, read.tape.blocks[0]->text());
+  EXPECT_EQ(frame.block_duration, player.block_durations()[0]);
+  EXPECT_EQ(frame.waveform_text, player.waveforms()[0]->text());
+  ASSERT_TRUE(frame.data);
+  EXPECT_EQ(frame.data->byte_index, 0u);
+  EXPECT_EQ(frame.total, player.total_duration());
+  EXPECT_EQ(frame.position, Duration::zero());
+  EXPECT_TRUE(frame.paused);
+
+  // Past the data block, the description (no sound) is skipped: the tone is heard.
+  player.play();
+  clock->now_ +=
+      TapePlayer::buffer_duration(*player.config()) + player.block_durations()[0] + milliseconds(1);
+  player.refill();
+  frame = play_frame(player);
+  EXPECT_EQ(frame.block_index, 2u);
+  EXPECT_EQ(frame.block_text, read.tape.blocks[2]->text());
+  EXPECT_FALSE(frame.data);  // a tone has no data view
+  EXPECT_FALSE(frame.picture.empty());
+  EXPECT_EQ(frame.position, player.block_durations()[0] + milliseconds(1));
+  EXPECT_EQ(frame.block_progress,
+            (std::pair<Duration, Duration>{milliseconds(1), player.block_durations()[2]}));
+  EXPECT_FALSE(frame.paused);
 }
 
 }  // namespace
