@@ -7,12 +7,11 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-14
   libcli11-dev libfmt-dev libexpected-dev libsndfile1-dev libsdl2-dev figlet
   libgtest-dev libbenchmark-dev
-  tmux pulseaudio pulseaudio-utils
+  # End-to-end tests: a terminal to drive, a throwaway sound server to record.
+  tmux pulseaudio pulseaudio-utils python3
+  # Independent tools the cross-checks and benchmarks compare against.
+  fuse-emulator-utils sox hyperfine time
 )
-if [ "${1:-}" = "--extras" ]; then
-  # Independent tools used by the cross-checks and benchmarks.
-  packages+=(fuse-emulator-utils sox hyperfine time)
-fi
 
 missing=()
 for p in "${packages[@]}"; do

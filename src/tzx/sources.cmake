@@ -4,6 +4,7 @@ list(APPEND ZARVEL_SOURCES
   src/tzx/display_text.cc
   src/tzx/duration.cc
   src/tzx/header.cc
+  src/tzx/player.cc
   src/tzx/read_error.cc
   src/tzx/tape_reader.cc
   src/tzx/tzx_data.cc

@@ -1,8 +1,12 @@
 #include "tzx/blocks/direct_recording.h"
 
+#include <memory>
+
 #include <fmt/format.h>
 
 #include "tzx/record_reader.h"
+#include "tzx/waveforms/direct_waveform.h"
+#include "tzx/waveforms/pause_waveform.h"
 
 namespace zarvel {
 
@@ -23,6 +27,21 @@ std::string block_text(const DirectRecording& block) {
   return fmt::format("DirectRecording: {:5} bytes, pause {:5}ms (length_sample: {}; used_bits: {})",
                      block.payload.length(), block.pause, block.length_sample,
                      block.payload.used_bits());
+}
+
+std::vector<WaveformPtr> block_waveforms(const DirectRecording& block, const ConfigRef& config,
+                                         bool) {
+  std::vector<WaveformPtr> waveforms;
+  waveforms.push_back(std::make_unique<DirectWaveform>(config, block.length_sample, block.payload));
+  waveforms.push_back(PauseWaveform::low(config, block.pause));
+  return waveforms;
+}
+
+bool block_end_level(const DirectRecording& block, const ConfigRef&, bool start_level) {
+  if (block.pause != 0) return true;
+  const std::uint64_t bits = block.payload.bit_counts().bits;
+  if (bits == 0) return start_level;
+  return !block.payload.bit(bits - 1);
 }
 
 }  // namespace zarvel

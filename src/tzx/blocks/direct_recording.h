@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tzx/blocks.h"
 #include "tzx/data.h"
@@ -23,6 +24,12 @@ std::string block_text(const DirectRecording& block);
 inline std::uint8_t block_id(const DirectRecording&) {
   return static_cast<std::uint8_t>(BlockType::DirectRecording);
 }
+// The recorded bits, then a low pause.
+std::vector<WaveformPtr> block_waveforms(const DirectRecording& block, const ConfigRef& config,
+                                         bool start_level);
+// High after a pause; after none, the opposite of the last recorded bit played, or the start
+// level when no bit is played.
+bool block_end_level(const DirectRecording& block, const ConfigRef& config, bool start_level);
 
 }  // namespace zarvel
 

@@ -1,8 +1,11 @@
 #include "tzx/blocks/pause_or_stop_tape_command.h"
 
+#include <memory>
+
 #include <fmt/format.h>
 
 #include "tzx/record_reader.h"
+#include "tzx/waveforms/pause_waveform.h"
 
 namespace zarvel {
 
@@ -15,6 +18,13 @@ ReadResult<PauseOrStopTapeCommand> read_PauseOrStopTapeCommand(TapeReader& reade
 
 std::string block_text(const PauseOrStopTapeCommand& block) {
   return fmt::format("PauseOrStopTapeCommand: pause {}ms", block.pause);
+}
+
+std::vector<WaveformPtr> block_waveforms(const PauseOrStopTapeCommand& block,
+                                         const ConfigRef& config, bool) {
+  std::vector<WaveformPtr> waveforms;
+  waveforms.push_back(PauseWaveform::silent(config, block.pause));
+  return waveforms;
 }
 
 }  // namespace zarvel

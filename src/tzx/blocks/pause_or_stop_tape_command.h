@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tzx/blocks.h"
 
@@ -19,6 +20,9 @@ std::string block_text(const PauseOrStopTapeCommand& block);
 inline std::uint8_t block_id(const PauseOrStopTapeCommand&) {
   return static_cast<std::uint8_t>(BlockType::PauseOrStopTapeCommand);
 }
+// A silent pause; 0 ms gives no samples.
+std::vector<WaveformPtr> block_waveforms(const PauseOrStopTapeCommand& block,
+                                         const ConfigRef& config, bool start_level);
 
 }  // namespace zarvel
 

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "tzx/record_reader.h"
+#include "tzx/waveforms/pulse_sequence_waveform.h"
 
 namespace zarvel {
 
@@ -27,6 +28,14 @@ std::string block_text(const PulseSequence& block) {
   text += fmt::format(" ({}", fmt::join(pulses.first(std::min(pulses.size(), kShown)), ", "));
   if (pulses.size() > kShown) text += ", ...";
   return text + ")";
+}
+
+std::vector<WaveformPtr> block_waveforms(const PulseSequence& block, const ConfigRef& config,
+                                         bool start_level) {
+  std::vector<WaveformPtr> waveforms;
+  waveforms.push_back(
+      std::make_unique<PulseSequenceWaveform>(config, block.pulse_lengths, start_level));
+  return waveforms;
 }
 
 }  // namespace zarvel

@@ -22,6 +22,12 @@ std::string block_text(const PulseSequence& block);
 inline std::uint8_t block_id(const PulseSequence&) {
   return static_cast<std::uint8_t>(BlockType::PulseSequence);
 }
+std::vector<WaveformPtr> block_waveforms(const PulseSequence& block, const ConfigRef& config,
+                                         bool start_level);
+// Each pulse flips the level, even one of 0 T-states.
+inline bool block_end_level(const PulseSequence& block, const ConfigRef&, bool start_level) {
+  return block.length % 2 == 0 ? start_level : !start_level;
+}
 
 }  // namespace zarvel
 

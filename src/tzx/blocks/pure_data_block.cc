@@ -1,9 +1,13 @@
 #include "tzx/blocks/pure_data_block.h"
 
+#include <memory>
+
 #include <fmt/format.h>
 
 #include "tzx/blocks/data_block_details.h"
 #include "tzx/record_reader.h"
+#include "tzx/waveforms/data_waveform.h"
+#include "tzx/waveforms/pause_waveform.h"
 
 namespace zarvel {
 
@@ -29,6 +33,20 @@ std::string block_text(const PureDataBlock& block) {
 
 void block_details(const PureDataBlock& block, LineSink& sink) {
   add_data_block_details(block.payload.bytes(), sink);
+}
+
+std::vector<WaveformPtr> block_waveforms(const PureDataBlock& block, const ConfigRef& config,
+                                         bool start_level) {
+  std::vector<WaveformPtr> waveforms;
+  waveforms.push_back(std::make_unique<DataWaveform>(
+      config, block.length_pulse_zero, block.length_pulse_one, block.payload, start_level));
+  waveforms.push_back(PauseWaveform::low(config, block.pause));
+  return waveforms;
+}
+
+// Two pulses per bit: without a pause the data ends where it started.
+bool block_end_level(const PureDataBlock& block, const ConfigRef&, bool start_level) {
+  return block.pause != 0 || start_level;
 }
 
 }  // namespace zarvel

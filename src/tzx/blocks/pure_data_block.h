@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tzx/blocks.h"
 #include "tzx/data.h"
@@ -24,6 +25,11 @@ std::string block_text(const PureDataBlock& block);
 inline std::uint8_t block_id(const PureDataBlock&) {
   return static_cast<std::uint8_t>(BlockType::PureDataBlock);
 }
+// The data, then a low pause.
+std::vector<WaveformPtr> block_waveforms(const PureDataBlock& block, const ConfigRef& config,
+                                         bool start_level);
+// High after a pause; after none, the level that follows the data.
+bool block_end_level(const PureDataBlock& block, const ConfigRef& config, bool start_level);
 // The CPC record line of the payload, if it holds one.
 void block_details(const PureDataBlock& block, LineSink& sink);
 

@@ -1,8 +1,11 @@
 #include "tzx/blocks/pure_tone.h"
 
+#include <memory>
+
 #include <fmt/format.h>
 
 #include "tzx/record_reader.h"
+#include "tzx/waveforms/pilot_waveform.h"
 
 namespace zarvel {
 
@@ -18,6 +21,14 @@ ReadResult<PureTone> read_PureTone(TapeReader& reader) {
 
 std::string block_text(const PureTone& block) {
   return fmt::format("PureTone: {}*{}", block.length_pulse, block.length_tone);
+}
+
+std::vector<WaveformPtr> block_waveforms(const PureTone& block, const ConfigRef& config,
+                                         bool start_level) {
+  std::vector<WaveformPtr> waveforms;
+  waveforms.push_back(
+      std::make_unique<PilotWaveform>(config, block.length_pulse, block.length_tone, start_level));
+  return waveforms;
 }
 
 }  // namespace zarvel

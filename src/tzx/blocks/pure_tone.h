@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tzx/blocks.h"
 
@@ -19,6 +20,12 @@ ReadResult<PureTone> read_PureTone(TapeReader& reader);
 std::string block_text(const PureTone& block);
 inline std::uint8_t block_id(const PureTone&) {
   return static_cast<std::uint8_t>(BlockType::PureTone);
+}
+std::vector<WaveformPtr> block_waveforms(const PureTone& block, const ConfigRef& config,
+                                         bool start_level);
+// Each pulse flips the level.
+inline bool block_end_level(const PureTone& block, const ConfigRef&, bool start_level) {
+  return block.length_tone % 2 == 0 ? start_level : !start_level;
 }
 
 }  // namespace zarvel

@@ -1,5 +1,7 @@
 #include "tzx/blocks/standard_speed_data_block.h"
 
+#include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -7,6 +9,10 @@
 
 #include "tzx/blocks/data_block_details.h"
 #include "tzx/record_reader.h"
+#include "tzx/waveforms/data_waveform.h"
+#include "tzx/waveforms/pause_waveform.h"
+#include "tzx/waveforms/pilot_waveform.h"
+#include "tzx/waveforms/sync_waveform.h"
 
 namespace zarvel {
 
@@ -31,6 +37,33 @@ std::string block_text(const StandardSpeedDataBlock& block) {
 
 void block_details(const StandardSpeedDataBlock& block, LineSink& sink) {
   add_data_block_details(block.data.bytes(), sink);
+}
+
+namespace {
+
+// The ROM loader tells a header (flag byte below 128) by its longer pilot. A block without
+// bytes has no flag byte; it takes the pilot of a data block.
+std::uint16_t pilot_pulses(const DataPayload& data) {
+  const std::span<const std::uint8_t> bytes = data.bytes();
+  return !bytes.empty() && bytes[0] < 128 ? 8063 : 3223;
+}
+
+}  // namespace
+
+std::vector<WaveformPtr> block_waveforms(const StandardSpeedDataBlock& block,
+                                         const ConfigRef& config, bool start_level) {
+  // Both pilot counts are odd, so the pilot ends on the start level.
+  std::vector<WaveformPtr> waveforms;
+  waveforms.push_back(
+      std::make_unique<PilotWaveform>(config, 2168, pilot_pulses(block.data), start_level));
+  waveforms.push_back(std::make_unique<SyncWaveform>(config, 667, !start_level, 735, start_level));
+  waveforms.push_back(std::make_unique<DataWaveform>(config, 855, 1710, block.data, !start_level));
+  waveforms.push_back(PauseWaveform::low(config, block.pause));
+  return waveforms;
+}
+
+bool block_end_level(const StandardSpeedDataBlock& block, const ConfigRef&, bool) {
+  return block.pause != 0xFFFF;
 }
 
 }  // namespace zarvel

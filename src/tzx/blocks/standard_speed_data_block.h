@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tzx/blocks.h"
 #include "tzx/data.h"
@@ -22,6 +23,12 @@ std::string block_text(const StandardSpeedDataBlock& block);
 inline std::uint8_t block_id(const StandardSpeedDataBlock&) {
   return static_cast<std::uint8_t>(BlockType::StandardSpeedDataBlock);
 }
+// Pilot (8063 pulses before a header, 3223 before data), sync, data and a low pause.
+std::vector<WaveformPtr> block_waveforms(const StandardSpeedDataBlock& block,
+                                         const ConfigRef& config, bool start_level);
+// High after the block, whatever the start; low only after a pause of 65535 ms.
+bool block_end_level(const StandardSpeedDataBlock& block, const ConfigRef& config,
+                     bool start_level);
 // The CPC record line of the data bytes, if they hold one.
 void block_details(const StandardSpeedDataBlock& block, LineSink& sink);
 

@@ -1,9 +1,15 @@
 #include "tzx/blocks/turbo_speed_data_block.h"
 
+#include <memory>
+
 #include <fmt/format.h>
 
 #include "tzx/blocks/data_block_details.h"
 #include "tzx/record_reader.h"
+#include "tzx/waveforms/data_waveform.h"
+#include "tzx/waveforms/pause_waveform.h"
+#include "tzx/waveforms/pilot_waveform.h"
+#include "tzx/waveforms/sync_waveform.h"
 
 namespace zarvel {
 
@@ -37,6 +43,35 @@ std::string block_text(const TurboSpeedDataBlock& block) {
 
 void block_details(const TurboSpeedDataBlock& block, LineSink& sink) {
   add_data_block_details(block.payload.bytes(), sink);
+}
+
+namespace {
+
+// The level after the pilot: each pilot pulse flips it.
+bool after_pilot(const TurboSpeedDataBlock& block, bool start_level) {
+  return block.length_tone_pilot % 2 == 0 ? start_level : !start_level;
+}
+
+}  // namespace
+
+std::vector<WaveformPtr> block_waveforms(const TurboSpeedDataBlock& block, const ConfigRef& config,
+                                         bool start_level) {
+  const bool level = after_pilot(block, start_level);
+  std::vector<WaveformPtr> waveforms;
+  waveforms.push_back(std::make_unique<PilotWaveform>(config, block.length_pulse_pilot,
+                                                      block.length_tone_pilot, start_level));
+  waveforms.push_back(std::make_unique<SyncWaveform>(config, block.length_pulse_sync_first, level,
+                                                     block.length_pulse_sync_second, !level));
+  waveforms.push_back(std::make_unique<DataWaveform>(config, block.length_pulse_zero,
+                                                     block.length_pulse_one, block.payload, level));
+  waveforms.push_back(PauseWaveform::silent(config, block.pause));
+  return waveforms;
+}
+
+// Sync and data are an even number of pulses, so without a pause the level after the pilot
+// is also the level after the block.
+bool block_end_level(const TurboSpeedDataBlock& block, const ConfigRef&, bool start_level) {
+  return block.pause != 0 || after_pilot(block, start_level);
 }
 
 }  // namespace zarvel

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tzx/blocks.h"
 #include "tzx/data.h"
@@ -28,6 +29,11 @@ std::string block_text(const TurboSpeedDataBlock& block);
 inline std::uint8_t block_id(const TurboSpeedDataBlock&) {
   return static_cast<std::uint8_t>(BlockType::TurboSpeedDataBlock);
 }
+// Pilot, sync and data with the block's timings, then a silent pause.
+std::vector<WaveformPtr> block_waveforms(const TurboSpeedDataBlock& block, const ConfigRef& config,
+                                         bool start_level);
+// High after a pause; after none, the level that follows the data.
+bool block_end_level(const TurboSpeedDataBlock& block, const ConfigRef& config, bool start_level);
 // The CPC record line of the payload, if it holds one.
 void block_details(const TurboSpeedDataBlock& block, LineSink& sink);
 

@@ -1,4 +1,5 @@
 list(APPEND ZARVEL_TEST_SOURCES
+  tzx/blocks/block_sound_test.cc
   tzx/blocks/control_blocks_test.cc
   tzx/blocks/data_blocks_test.cc
   tzx/blocks/hardware_type_test.cc
