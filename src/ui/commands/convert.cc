@@ -1,7 +1,6 @@
 #include "ui/commands/convert.h"
 
 #include <fcntl.h>
-#include <sndfile.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -15,15 +14,18 @@
 
 #include "main/fatal.h"
 #include "ui/commands/output_file.h"
+#include "ui/commands/wav_writer.h"
 
 namespace zarvel {
 namespace {
 
-constexpr std::size_t kChunk = 16384;
-
-struct SndfileCloser {
-  void operator()(SNDFILE* file) const { sf_close(file); }
-};
+// Samples are gathered across waveforms into chunks of this many, one write each, so a short
+// waveform (a sync pair) costs no write of its own.
+constexpr std::size_t kChunk = 32768;
+// They are converted in groups of this many: a fixed trip count, which the compiler turns
+// into vector code.
+constexpr std::size_t kGroup = 16;
+static_assert(kChunk % kGroup == 0);
 
 tl::expected<void, std::string> copy_all(int from, int to) {
   if (::lseek(from, 0, SEEK_SET) < 0) return tl::unexpected(std::string(strerror(errno)));
@@ -42,6 +44,10 @@ tl::expected<void, std::string> copy_all(int from, int to) {
   }
 }
 
+tl::unexpected<std::string> write_failure(const std::string& error) {
+  return tl::unexpected(fmt::format("Cannot write output wav file: {}", error));
+}
+
 // A target that cannot seek (a FIFO) gets the file rendered aside, then copied in.
 tl::expected<void, std::string> write_wav_unseekable(int fd, const ConfigRef& config,
                                                      const TzxData& tape) {
@@ -58,6 +64,42 @@ tl::expected<void, std::string> write_wav_unseekable(int fd, const ConfigRef& co
   return written;
 }
 
+// Drains waveforms into a WAV file through one reused chunk.
+class PcmWriter {
+ public:
+  explicit PcmWriter(WavWriter& wav) : wav_(wav) {}
+
+  // Writes every sample left in `waveform`.
+  tl::expected<void, std::string> put(Waveform& waveform) {
+    for (;;) {
+      const std::size_t n = waveform.fill(std::span(samples_).subspan(used_));
+      if (n == 0) return {};
+      used_ += n;
+      if (used_ == kChunk) {
+        if (auto written = flush(); !written) return written;
+      }
+    }
+  }
+
+  // Writes the samples gathered so far.
+  tl::expected<void, std::string> flush() {
+    // Whole groups: past `used_` the chunk holds earlier samples (or zeros), never garbage.
+    for (std::size_t i = 0; i < used_; i += kGroup) {
+      for (std::size_t j = i; j < i + kGroup; ++j)
+        pcm_[j] = to_little_endian(to_pcm16(samples_[j]));
+    }
+    const std::size_t count = used_;
+    used_ = 0;
+    return wav_.write(std::span(pcm_).first(count));
+  }
+
+ private:
+  WavWriter& wav_;
+  std::size_t used_ = 0;
+  std::array<float, kChunk> samples_{};
+  std::array<std::int16_t, kChunk> pcm_;
+};
+
 }  // namespace
 
 std::filesystem::path wav_path_for(const ConvertArgs& args) {
@@ -70,35 +112,19 @@ std::int16_t to_pcm16(float sample) {
 }
 
 tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config, const TzxData& tape) {
-  SF_INFO info{};
-  info.samplerate = static_cast<int>(std::min<std::uint32_t>(config->sample_rate, INT32_MAX));
-  info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  std::unique_ptr<SNDFILE, SndfileCloser> wav(sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE));
-  if (!wav)
-    return tl::unexpected(fmt::format("Cannot open output wav file: {}", sf_strerror(nullptr)));
-
-  std::array<float, kChunk> samples;
-  std::array<std::int16_t, kChunk> pcm;
+  auto wav = WavWriter::open(fd, config->sample_rate);
+  if (!wav) return tl::unexpected(fmt::format("Cannot open output wav file: {}", wav.error()));
+  // On the heap: two chunks are too large for a thread's stack to carry lightly.
+  const auto writer = std::make_unique<PcmWriter>(*wav);
   bool level = true;
   for (const BlockPtr& block : tape.blocks) {
     for (const WaveformPtr& waveform : block->waveforms(config, level)) {
-      while (const std::size_t n = waveform->fill(samples)) {
-        std::transform(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(n),
-                       pcm.begin(), to_pcm16);
-        if (sf_write_short(wav.get(), pcm.data(), static_cast<sf_count_t>(n)) !=
-            static_cast<sf_count_t>(n)) {
-          return tl::unexpected(
-              fmt::format("Cannot write output wav file: {}", sf_strerror(wav.get())));
-        }
-      }
+      if (auto written = writer->put(*waveform); !written) return write_failure(written.error());
     }
     level = block->end_level(config, level);
   }
-  // Closing writes the header's size fields; a failure there is a failed write too.
-  if (sf_close(wav.release()) != 0) {
-    return tl::unexpected(fmt::format("Cannot write output wav file: {}", strerror(errno)));
-  }
+  if (auto written = writer->flush(); !written) return write_failure(written.error());
+  if (auto written = wav->finish(); !written) return write_failure(written.error());
   return {};
 }
 
