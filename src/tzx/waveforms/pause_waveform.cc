@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "tzx/waveforms/sample_run.h"
 #include "tzx/waveforms/timing.h"
 
 namespace zarvel {
@@ -59,7 +60,7 @@ std::size_t PauseWaveform::fill(std::span<float> out) {
   std::size_t n = 0;
   const auto put = [&](float sample, std::uint64_t limit) {
     const auto run = static_cast<std::size_t>(std::min<std::uint64_t>(limit, out.size() - n));
-    std::fill_n(out.data() + n, run, sample);
+    fill_run(out.data() + n, run, sample);
     position_ += run;
     n += run;
   };

@@ -10,6 +10,7 @@
 #include <span>
 #include <utility>
 
+#include "tzx/waveforms/sample_run.h"
 #include "tzx/waveforms/waveform.h"
 
 namespace zarvel {
@@ -52,7 +53,7 @@ class PulseTrain {
       if (counter_ < samples_) {
         const std::size_t run =
             static_cast<std::size_t>(std::min<std::uint64_t>(samples_ - counter_, out.size() - n));
-        std::fill_n(out.data() + n, run, level_sample(level_));
+        fill_run(out.data() + n, run, level_sample(level_));
         counter_ += static_cast<std::uint32_t>(run);
         n += run;
       } else {
