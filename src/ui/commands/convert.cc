@@ -12,6 +12,10 @@
 
 #include <fmt/format.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "main/fatal.h"
 #include "ui/commands/output_file.h"
 #include "ui/commands/wav_writer.h"
@@ -22,10 +26,6 @@ namespace {
 // Samples are gathered across waveforms into chunks of this many, one write each, so a short
 // waveform (a sync pair) costs no write of its own.
 constexpr std::size_t kChunk = 32768;
-// They are converted in groups of this many: a fixed trip count, which the compiler turns
-// into vector code.
-constexpr std::size_t kGroup = 16;
-static_assert(kChunk % kGroup == 0);
 
 tl::expected<void, std::string> copy_all(int from, int to) {
   if (::lseek(from, 0, SEEK_SET) < 0) return tl::unexpected(std::string(strerror(errno)));
@@ -83,20 +83,16 @@ class PcmWriter {
 
   // Writes the samples gathered so far.
   tl::expected<void, std::string> flush() {
-    // Whole groups: past `used_` the chunk holds earlier samples (or zeros), never garbage.
-    for (std::size_t i = 0; i < used_; i += kGroup) {
-      for (std::size_t j = i; j < i + kGroup; ++j)
-        pcm_[j] = to_little_endian(to_pcm16(samples_[j]));
-    }
     const std::size_t count = used_;
     used_ = 0;
+    to_pcm16_little_endian(std::span(samples_).first(count), pcm_);
     return wav_.write(std::span(pcm_).first(count));
   }
 
  private:
   WavWriter& wav_;
   std::size_t used_ = 0;
-  std::array<float, kChunk> samples_{};
+  std::array<float, kChunk> samples_;
   std::array<std::int16_t, kChunk> pcm_;
 };
 
@@ -109,6 +105,26 @@ std::filesystem::path wav_path_for(const ConvertArgs& args) {
 
 std::int16_t to_pcm16(float sample) {
   return static_cast<std::int16_t>(std::clamp(sample * 32767.0f, -32768.0f, 32767.0f));
+}
+
+void to_pcm16_little_endian(std::span<const float> in, std::span<std::int16_t> out) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Eight at a time: the clamp is done on floats, so the saturating pack that narrows the
+  // truncated values to 16 bits never changes one.
+  const __m128 scale = _mm_set1_ps(32767.0f);
+  const __m128 low = _mm_set1_ps(-32768.0f);
+  const __m128 high = _mm_set1_ps(32767.0f);
+  const auto convert = [&](const float* from) {
+    const __m128 scaled = _mm_mul_ps(_mm_loadu_ps(from), scale);
+    return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(scaled, low), high));
+  };
+  for (; i + 8 <= in.size(); i += 8) {
+    const __m128i packed = _mm_packs_epi32(convert(&in[i]), convert(&in[i + 4]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[i]), packed);
+  }
+#endif
+  for (; i < in.size(); ++i) out[i] = to_little_endian(to_pcm16(in[i]));
 }
 
 tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config, const TzxData& tape) {
