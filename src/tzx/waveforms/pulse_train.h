@@ -47,19 +47,32 @@ class PulseTrain {
 
   // The samples `next` would give, a pulse's run at a time; leaves the same position.
   std::size_t fill(std::span<float> out) {
-    const std::uint64_t count = pulses_.count();
+    // The position is worked on in locals: the stores into `out` would otherwise make the
+    // compiler reload it from the object after each one.
+    const Pulses& pulses = pulses_;
+    const std::uint64_t count = pulses.count();
+    std::uint64_t index = index_;
+    std::uint32_t counter = counter_;
+    PulseShape shape{samples_, level_};
     std::size_t n = 0;
-    while (n < out.size() && index_ < count) {
-      if (counter_ < samples_) {
-        const std::size_t run =
-            static_cast<std::size_t>(std::min<std::uint64_t>(samples_ - counter_, out.size() - n));
-        fill_run(out.data() + n, run, level_sample(level_));
-        counter_ += static_cast<std::uint32_t>(run);
+    while (n < out.size() && index < count) {
+      if (counter < shape.samples) {
+        const std::size_t run = static_cast<std::size_t>(
+            std::min<std::uint64_t>(shape.samples - counter, out.size() - n));
+        fill_run(out.data() + n, run, level_sample(shape.level));
+        counter += static_cast<std::uint32_t>(run);
         n += run;
-      } else {
-        load(index_ + 1);
+        // A full buffer stays on the pulse, finished or not, as `next` would.
+        if (n == out.size()) break;
       }
+      ++index;
+      counter = 0;
+      if (index < count) shape = pulses.pulse(index);
     }
+    index_ = index;
+    counter_ = counter;
+    samples_ = shape.samples;
+    level_ = shape.level;
     return n;
   }
 
