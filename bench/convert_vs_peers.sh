@@ -62,7 +62,7 @@ for tape in "${tapes[@]}"; do
   fi
   hyperfine_args=(-N --style none --warmup 1 --runs "$runs" --export-csv "$work/times.csv")
   for i in "${!names[@]}"; do hyperfine_args+=(-n "${names[$i]}" "${commands[$i]}"); done
-  hyperfine "${hyperfine_args[@]}" >/dev/null
+  hyperfine "${hyperfine_args[@]}" >/dev/null 2>"$work/hyperfine.log"
 
   declare -A mean=() stddev=() cpu=() samples=() rss=()
   while IFS=, read -r command m s _median user system _; do
@@ -91,5 +91,8 @@ for tape in "${tapes[@]}"; do
                r / 1024, r / rr
       }'
   done
+  if grep -q outliers "$work/hyperfine.log"; then
+    echo "  (hyperfine saw statistical outliers: the machine was busy)"
+  fi
   rm -f "$work"/*.wav
 done
