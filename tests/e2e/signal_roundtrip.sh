@@ -17,11 +17,13 @@
 # - an edge that ends the last pulse of every data block. The low pause of a standard block
 #   gives one; silence does not (the silent pause of a turbo block, or a pause block after a
 #   block with pause 0), nor does a 0 ms pause before a pilot that starts at the level of that
-#   last pulse. Such a block comes back without its last bit, or merged with the next one.
-#   This follows from the signal, not from the decoder, so those tapes are skipped with the
-#   reason. Measured on small tapes: a turbo block with ROM timings, 5 bytes and a 1000 ms
-#   pause comes back as 4 bytes and 7 bits; two 3-byte standard blocks joined by pause 0 come
-#   back as 2 bytes and 7 bits, then 3 bytes;
+#   last pulse. Such a block comes back without its last bit, or merged with the next one, so
+#   those tapes are skipped with the reason. Measured on small tapes: a turbo block with ROM
+#   timings, 5 bytes and a 1000 ms pause comes back as 4 bytes and 7 bits, and so does the
+#   1-byte block of lsp_trailing_pause.tzx (pause 0, then a 1000 ms pause block); tape2wav's
+#   rendering of both comes back whole, since it starts each pause with an edge. Two 3-byte
+#   standard blocks joined by pause 0 come back as 2 bytes and 7 bits, then 3 bytes (tape2wav's
+#   rendering merges them into one block);
 # - timings near the ROM loader's: it tells pilot, sync and bits apart by pulse length;
 # - whole bytes: it drops the bits of a last byte that a block plays only in part (it prints
 #   "Error have incomplete byte"), so of such a byte only the bits that do come back are
