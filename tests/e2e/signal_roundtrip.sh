@@ -21,7 +21,7 @@
 #   those tapes are skipped with the reason. Measured on small tapes: a turbo block with ROM
 #   timings, 5 bytes and a 1000 ms pause comes back as 4 bytes and 7 bits; the 1-byte block
 #   of lsp_trailing_pause.tzx (pause 0, then a 1000 ms pause block) as 7 bits. tape2wav's
-#   rendering of both comes back whole, since it starts each pause with an edge. Two 3-byte
+#   rendering of both comes back whole: it holds pauses low, not silent. Two 3-byte
 #   standard blocks joined by pause 0 come back as 2 bytes and 7 bits, then 3 bytes (tape2wav's
 #   rendering merges them into one block);
 # - timings near the ROM loader's: it tells pilot, sync and bits apart by pulse length;
