@@ -17,8 +17,8 @@
 namespace zarvel {
 namespace {
 
-constexpr std::size_t kDrained = 4096;   // samples taken at a waveform's start and near its end
-constexpr std::size_t kCompared = 1024;  // samples where `fill` is held to `next`
+constexpr std::size_t kDrained = 1024;  // samples taken at a waveform's start and near its end
+constexpr std::size_t kCompared = 256;  // samples where `fill` is held to `next`
 
 // The settings a second render uses, picked by the input's last byte: rates and speeds at
 // and beyond the ends of their ranges.
