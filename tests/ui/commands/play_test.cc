@@ -139,8 +139,7 @@ TEST(PlayCommand, KeysPauseSeekAndQuit) {
 
   // Upper-case Q does nothing; space plays again.
   program.type("Q");
-  program.run_for(milliseconds(300));
-  EXPECT_GE(row_containing(program.screen(), "Playing block 001/003"), 0);
+  EXPECT_EQ(program.wait(milliseconds(300)), -1) << "still running";
   program.type(" ");
   ASSERT_TRUE(program.run_until(hides("** PAUSED **"), kPatience));
 
