@@ -29,7 +29,7 @@ parec_pid=
 
 cleanup() {
   [ -n "$parec_pid" ] && kill "$parec_pid" 2>/dev/null
-  tmux -L "$tmux_socket" kill-server 2>/dev/null
+  tmux -L "$tmux_socket" kill-server 2>/dev/null || true  # gone already when play ended
   pulseaudio --kill 2>/dev/null || true
   if [ -f "$XDG_RUNTIME_DIR/pulse/pid" ]; then
     kill "$(cat "$XDG_RUNTIME_DIR/pulse/pid")" 2>/dev/null || true
