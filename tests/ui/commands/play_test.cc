@@ -1,7 +1,5 @@
 // The play command end to end: the built program in a pseudo-terminal, with SDL's dummy
 // audio driver, driven by keys as a user would.
-#include "ui/commands/play.h"
-
 #include <signal.h>
 #include <termios.h>
 
