@@ -28,8 +28,9 @@ tmux_socket=zarvel-capture-$$
 parec_pid=
 
 cleanup() {
-  [ -n "$parec_pid" ] && kill "$parec_pid" 2>/dev/null
-  tmux -L "$tmux_socket" kill-server 2>/dev/null || true  # gone already when play ended
+  # Nothing here may fail the test: errexit holds inside the trap too.
+  if [ -n "$parec_pid" ]; then kill "$parec_pid" 2>/dev/null || true; fi
+  tmux -L "$tmux_socket" kill-server 2>/dev/null || true
   pulseaudio --kill 2>/dev/null || true
   if [ -f "$XDG_RUNTIME_DIR/pulse/pid" ]; then
     kill "$(cat "$XDG_RUNTIME_DIR/pulse/pid")" 2>/dev/null || true
