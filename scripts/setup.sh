@@ -8,7 +8,7 @@ packages=(
   libcli11-dev libfmt-dev libexpected-dev libsndfile1-dev libsdl2-dev figlet
   libgtest-dev libbenchmark-dev
   # End-to-end tests: a terminal to drive, a throwaway sound server to record.
-  tmux pulseaudio pulseaudio-utils
+  tmux pulseaudio pulseaudio-utils python3
   # Independent tools the cross-checks and benchmarks compare against.
   fuse-emulator-utils sox hyperfine time
 )

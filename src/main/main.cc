@@ -18,6 +18,7 @@
 #include "ui/commands/command_result.h"
 #include "ui/commands/convert.h"
 #include "ui/commands/inspect.h"
+#include "ui/commands/play.h"
 
 namespace zarvel {
 namespace {
@@ -49,7 +50,8 @@ CommandResult run(const Command& command, const ConfigRef& config, TzxData tape)
   if (const auto* args = std::get_if<InspectArgs>(&command)) {
     return inspect(args->file.file_name, config, args->waveforms, tape);
   }
-  return tl::unexpected(IoError{"the play command is not available yet"});
+  const auto& args = std::get<PlayArgs>(command);
+  return play(args.file.file_name, config, std::move(tape));
 }
 
 }  // namespace

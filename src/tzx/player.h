@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,12 +33,17 @@ class PlayerClock {
 // The monotonic clock and a real sleep.
 std::shared_ptr<PlayerClock> steady_player_clock();
 
+// Frames in the playback buffer: sample_rate × buffer_length_ms ÷ 1000, rounded down;
+// nullopt when the product does not fit in 32 bits.
+std::optional<std::uint32_t> buffer_frames(const Config& config);
+
 class TapePlayer {
  public:
   static constexpr std::size_t kQueueAhead = 1000;
 
   // Builds every block's waveforms (levels carried from block to block, starting high)
-  // and queues the first ones on `sink`. Leaves the player and the sink paused.
+  // and queues the first ones on `sink`. Leaves the player and the sink paused. A tape
+  // without blocks gives a player that holds no waveform and queues nothing.
   TapePlayer(std::unique_ptr<AudioSink> sink, ConfigRef config, const std::vector<BlockPtr>& blocks,
              std::shared_ptr<PlayerClock> clock = steady_player_clock());
 
@@ -45,7 +51,8 @@ class TapePlayer {
   void play();
   // Pauses when playing, resumes when paused.
   void toggle_pause();
-  // Moves to the start of block `index`, re-queues from there, and leaves the player paused.
+  // Moves to the start of block `index` (the last block when `index` is past it),
+  // re-queues from there, and leaves the player paused.
   void seek_to_block(std::size_t index);
   // Tops up the sink's queue and updates the current block and waveform.
   void refill();
@@ -54,11 +61,13 @@ class TapePlayer {
 
   // The playing position.
   Duration position() const;
-  // (offset in the current block, that block's duration).
+  // (offset in the current block, that block's duration); past the end, (position minus
+  // the total, first block's duration); (position, 0) with no blocks.
   std::pair<Duration, Duration> block_progress() const;
-  // (offset in the current waveform, that waveform's duration).
+  // The same for the current waveform.
   std::pair<Duration, Duration> waveform_progress() const;
-  // The time the playback buffer holds: (rate × buffer ms ÷ 1000) samples at the rate.
+  // The time the playback buffer holds: (rate × buffer ms ÷ 1000) samples at the rate;
+  // zero at rate 0. A product past 32 bits is taken whole rather than wrapped.
   static Duration buffer_duration(const Config& config);
 
   const std::vector<BlockPtr>& blocks() const { return blocks_; }
@@ -66,7 +75,8 @@ class TapePlayer {
   // Working copies, one per waveform in playing order; the screen shows and seeks the
   // current one.
   const std::vector<WaveformPtr>& waveforms() const { return waveforms_; }
-  Waveform& current_waveform_copy() { return *waveforms_[current_waveform_]; }
+  // The working copy at current_waveform(); a silent EmptyWaveform when there is none.
+  Waveform& current_waveform_copy();
   Duration total_duration() const { return total_duration_; }
   std::size_t current_block() const { return current_block_; }
   std::size_t current_waveform() const { return current_waveform_; }
@@ -89,6 +99,7 @@ class TapePlayer {
   std::unique_ptr<AudioSink> sink_;
   ConfigRef config_;
   std::shared_ptr<PlayerClock> clock_;
+  WaveformPtr placeholder_;  // stands for the current waveform of a tape without any
   std::size_t current_block_ = 0;
   std::size_t current_waveform_ = 0;
   std::size_t next_to_queue_ = 0;

@@ -63,10 +63,11 @@ Bytes hello_program() {
 constexpr std::string_view kCpcProgram =
     "10 MODE 1: BORDER 1\r\n20 PRINT \"HELLO FROM ZARVEL\"\r\n";
 
-// The CPC firmware's standard timings, as CPC tapes store them in turbo speed blocks.
+// The CPC firmware's default speed (1000 baud): a 0 bit is two pulses of 333 µs, a 1 bit two
+// of 667 µs, and the pilot tone is made of 1-bit pulses.
 TapeBuilder& cpc_block(TapeBuilder& tape, std::uint16_t pause,
                        std::span<const std::uint8_t> record) {
-  return tape.turbo(1166, 583, 583, 583, 1166, 4096, 8, pause, record);
+  return tape.turbo(2333, 1167, 1167, 1167, 2333, 4096, 8, pause, record);
 }
 
 Bytes hello_cdt() {

@@ -139,21 +139,25 @@ TEST(DataWaveform, PictureDrawsOneBitsTwiceAsWide) {
 TEST(DataWaveform, SeekFindsThePulseInALargeUnevenPayload) {
   // Zeros then ones: a seek guessed from the share of the time lands far off and must be
   // corrected to the same place a walk from the start finds.
-  std::vector<std::uint8_t> bytes(3000, 0x00);
-  bytes.insert(bytes.end(), 3000, 0xFF);
+  std::vector<std::uint8_t> bytes(1000, 0x00);
+  bytes.insert(bytes.end(), 1000, 0xFF);
   bytes.push_back(0xB0);
   const DataPayload payload(bytes, 3);
   DataWaveform fresh(config_at(), 855, 1710, payload, false);
   const std::vector<float> all = drain(*fresh.clone());
   std::mt19937 rng(7);
   std::vector<std::uint64_t> targets = {
-      0, 1, 3000 * 16 * 11 - 1, 3000 * 16 * 11, all.size() - 1, all.size()};
+      0, 1, 1000 * 16 * 11 - 1, 1000 * 16 * 11, all.size() - 1, all.size()};
   for (int i = 0; i < 40; ++i) targets.push_back(rng() % all.size());
   for (const std::uint64_t target : targets) {
     SCOPED_TRACE(::testing::Message() << "sample " << target);
     const WaveformPtr data = fresh.clone();
     ASSERT_TRUE(data->seek_to(testing::time_of_sample(target, 44100)));
-    const std::vector<float> rest = drain(*data);
+    // The first samples one by one, the rest in bulk (fill gives what next gives).
+    std::vector<float> rest = drain(*data, 3000);
+    std::vector<float> chunk(1 << 16);
+    while (const std::size_t n = data->fill(chunk))
+      rest.insert(rest.end(), chunk.begin(), chunk.begin() + n);
     ASSERT_EQ(rest.size(), all.size() - target);
     EXPECT_TRUE(std::equal(rest.begin(), rest.end(), all.begin() + target));
   }

@@ -1,0 +1,64 @@
+// The default audio output device, opened for the tape's mono samples at the configured
+// rate, with the queue of sources that it plays. SDL's audio thread pulls the samples.
+#ifndef ZARVEL_UI_AUDIO_AUDIO_OUTPUT_H_
+#define ZARVEL_UI_AUDIO_AUDIO_OUTPUT_H_
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <tl/expected.hpp>
+
+#include "main/config.h"
+#include "tzx/audio_sink.h"
+#include "ui/audio/device_renderer.h"
+#include "ui/audio/source_queue.h"
+
+namespace zarvel {
+
+class AudioOutput {
+ public:
+  AudioOutput(const AudioOutput&) = delete;
+  AudioOutput& operator=(const AudioOutput&) = delete;
+  // Closes the device, silently; whatever is still queued is not heard.
+  ~AudioOutput();
+
+  // A sink on the output's queue, for the tape player. The queue outlives whichever of
+  // the two goes first; the sink's queued sources end when the sink goes.
+  std::unique_ptr<AudioSink> sink() const;
+  // The buffer asked of the device: sample_rate × buffer_length_ms ÷ 1000 frames. SDL
+  // takes at most 65535; a larger buffer is asked as 65535.
+  std::uint32_t frames() const { return frames_; }
+  // What the device opened with; SDL converts the queue's samples to it.
+  const SDL_AudioSpec& device_spec() const { return device_spec_; }
+  bool converts() const { return renderer_->converts(); }
+
+ private:
+  friend tl::expected<std::unique_ptr<AudioOutput>, std::string> try_open_audio_output(
+      const Config& config);
+  AudioOutput() = default;
+  static void callback(void* output, Uint8* stream, int len);
+
+  std::shared_ptr<SourceQueue> queue_ = std::make_shared<SourceQueue>();
+  std::unique_ptr<DeviceRenderer> renderer_;
+  SDL_AudioDeviceID device_ = 0;
+  bool sdl_started_ = false;
+  SDL_AudioSpec device_spec_{};
+  std::uint32_t frames_ = 0;
+};
+
+// Opens the default output device with a buffer of `frames` frames, 32-bit float samples,
+// the device's own channel count and config.sample_rate, falling back to any format the
+// device takes with SDL's default buffer. On failure, the complete message for the user:
+// "No default audio output device is found.", "Unable to open audio device: <reason>" or
+// "Unable to configure audio device: <reason>" (also for settings no device can take).
+tl::expected<std::unique_ptr<AudioOutput>, std::string> try_open_audio_output(const Config& config);
+
+// The same; on failure writes the message to standard error and stops the program.
+std::unique_ptr<AudioOutput> open_audio_output(const Config& config);
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_UI_AUDIO_AUDIO_OUTPUT_H_

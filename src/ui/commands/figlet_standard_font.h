@@ -1,0 +1,15 @@
+// The FIGlet standard font file, embedded in the program when it is built.
+#ifndef ZARVEL_UI_COMMANDS_FIGLET_STANDARD_FONT_H_
+#define ZARVEL_UI_COMMANDS_FIGLET_STANDARD_FONT_H_
+
+#include <cstdint>
+#include <span>
+
+namespace zarvel {
+
+// The bytes of standard.flf as installed by Debian's figlet package.
+std::span<const std::uint8_t> figlet_standard_font();
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_UI_COMMANDS_FIGLET_STANDARD_FONT_H_

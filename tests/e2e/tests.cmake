@@ -1,0 +1,26 @@
+# End-to-end checks of the listing and the signal against independent tools (tzxlist,
+# audio2tape and tapeconv from fuse-emulator-utils, and sox). They fail when the tools are
+# missing: `bash scripts/setup.sh --extras` installs them.
+file(GLOB zarvel_e2e_tapes CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.tzx
+     ${CMAKE_SOURCE_DIR}/examples/*.cdt)
+if(IS_DIRECTORY "${ZARVEL_SHARED_TAPES}")
+  file(GLOB zarvel_shared_tapes CONFIGURE_DEPENDS ${ZARVEL_SHARED_TAPES}/*.tzx
+       ${ZARVEL_SHARED_TAPES}/*.cdt)
+  list(APPEND zarvel_e2e_tapes ${zarvel_shared_tapes})
+endif()
+
+add_test(NAME e2e.listing_crosscheck
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/listing_crosscheck.sh $<TARGET_FILE:zarvel>
+                 ${zarvel_e2e_tapes})
+
+# One test per tape, so they run side by side; a tape that is no fair case for the decoder is
+# skipped with the reason (exit status 77). ZARVEL_ROUNDTRIP_MAX_SECONDS in the environment
+# sets the longest signal tried (default 300 s; 0 for every tape).
+foreach(tape ${zarvel_e2e_tapes})
+  get_filename_component(tape_name ${tape} NAME)
+  add_test(NAME e2e.signal_roundtrip.${tape_name}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/signal_roundtrip.sh $<TARGET_FILE:zarvel>
+                   ${tape})
+  set_tests_properties(e2e.signal_roundtrip.${tape_name} PROPERTIES SKIP_RETURN_CODE 77
+                       TIMEOUT 1800)
+endforeach()
