@@ -461,6 +461,32 @@ TEST(BadInputs, Catalogue) {
          EXPECT_LT(result.seconds, kSecondsForAMillionBlocks);
        }});
 
+  // Play stops before it touches the terminal when the audio output cannot be had.
+  std::ofstream(dir / "asound.conf").close();
+  const std::vector<std::string> dummy_audio = {"SDL_AUDIODRIVER=dummy"};
+  rows.push_back({.situation = "play without any audio device",
+                  .args = {"play", good},
+                  .status = 1,
+                  .err = exact("No default audio output device is found.\n"),
+                  .out = exact(""),
+                  // An ALSA set-up that lists no device at all.
+                  .options = {.env = {"SDL_AUDIODRIVER=alsa",
+                                      "ALSA_CONFIG_PATH=" + (dir / "asound.conf").string()}}});
+  rows.push_back({.situation = "play with settings giving 0 frames",
+                  .args = {"play", "-s", "100", "-b", "5", good},
+                  .status = 1,
+                  .err = exact("Unable to configure audio device: a buffer of 5 ms at 100 samples "
+                               "per second holds no whole frame\n"),
+                  .out = exact(""),
+                  .options = {.env = dummy_audio}});
+  rows.push_back({.situation = "play at a sample rate of 0",
+                  .args = {"play", "-s", "0", good},
+                  .status = 1,
+                  .err = exact("Unable to configure audio device: a sample rate of 0 cannot be "
+                               "played\n"),
+                  .out = exact(""),
+                  .options = {.env = dummy_audio}});
+
   // An unwritable folder: for root, /sys refuses new files whatever the modes say.
   const fs::path locked = geteuid() == 0 ? fs::path("/sys") : dir / "locked";
   if (geteuid() != 0) {

@@ -2,8 +2,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <thread>
 
+#include "main/fatal.h"
 #include "tzx/player.h"
 #include "ui/audio/audio_output.h"
 #include "ui/commands/play_keys.h"
@@ -179,6 +182,8 @@ TerminalResult<void> run_view(Terminal& terminal, const std::string& file_name,
 }  // namespace
 
 CommandResult play(const std::string& file_name, const ConfigRef& config, TzxData tape) {
+  // Refused settings come first: at a rate of 0 every tape would seem to have no sound.
+  if (const std::optional<std::string> refused = unplayable_settings(*config)) fatal(*refused);
   if (tape.blocks.empty()) {
     std::puts("Nothing to play: the tape has no blocks");
     return {};
