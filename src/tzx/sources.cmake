@@ -8,4 +8,5 @@ list(APPEND ZARVEL_SOURCES
   src/tzx/read_error.cc
   src/tzx/tape_reader.cc
   src/tzx/tzx_data.cc
+  src/tzx/utf8.cc
 )

@@ -2,44 +2,66 @@
 
 #include <errno.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
 
 namespace zarvel {
 
-TapeReader::TapeReader(FilePtr file) : file_(std::move(file)) {}
+TapeReader::TapeReader(FilePtr file) : file_(std::move(file)) {
+  // A device's or a pipe's size says nothing about what it will give.
+  struct stat info;
+  const int fd = fileno(file_.get());
+  if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) return;
+  const off_t start = ftello(file_.get());
+  if (start < 0 || fseeko(file_.get(), 0, SEEK_END) != 0) return;
+  const off_t end = ftello(file_.get());
+  if (fseeko(file_.get(), start, SEEK_SET) != 0) {
+    std::clearerr(file_.get());
+    return;
+  }
+  file_offset_ = static_cast<std::uint64_t>(start);
+  if (end >= 0) size_ = static_cast<std::uint64_t>(end);
+}
 
 ReadResult<void> TapeReader::seek(std::uint64_t position) {
-  buffer_begin_ = buffer_end_ = 0;
-  if (position > static_cast<std::uint64_t>(INT64_MAX) ||
-      fseeko(file_.get(), static_cast<off_t>(position), SEEK_SET) != 0) {
-    return tl::unexpected(ReadError::io(strerror(errno)));
+  if (position > static_cast<std::uint64_t>(INT64_MAX)) {
+    return tl::unexpected(ReadError::io(strerror(EINVAL)));
   }
   position_ = position;
+  return {};
+}
+
+ReadResult<void> TapeReader::fill_buffer() {
+  if (file_offset_ != position_) {
+    if (fseeko(file_.get(), static_cast<off_t>(position_), SEEK_SET) != 0) {
+      return tl::unexpected(ReadError::io(strerror(errno)));
+    }
+    file_offset_ = position_;
+  }
+  buffer_offset_ = position_;
+  buffer_size_ = std::fread(buffer_.data(), 1, buffer_.size(), file_.get());
+  file_offset_ += buffer_size_;
+  if (buffer_size_ == 0 && std::ferror(file_.get())) {
+    const int error = errno;
+    std::clearerr(file_.get());
+    return tl::unexpected(ReadError::io(strerror(error)));
+  }
   return {};
 }
 
 ReadResult<std::size_t> TapeReader::read_some(std::span<std::uint8_t> out) {
   std::size_t done = 0;
   while (done < out.size()) {
-    if (buffer_begin_ == buffer_end_) {
-      const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_.get());
-      if (got == 0) {
-        if (std::ferror(file_.get())) {
-          const int error = errno;
-          std::clearerr(file_.get());
-          return tl::unexpected(ReadError::io(strerror(error)));
-        }
-        break;
-      }
-      buffer_begin_ = 0;
-      buffer_end_ = got;
+    if (position_ < buffer_offset_ || position_ >= buffer_offset_ + buffer_size_) {
+      if (auto filled = fill_buffer(); !filled) return tl::unexpected(std::move(filled.error()));
+      if (buffer_size_ == 0) break;  // the end of the file
     }
-    const std::size_t n = std::min(out.size() - done, buffer_end_ - buffer_begin_);
-    std::copy_n(buffer_.begin() + static_cast<std::ptrdiff_t>(buffer_begin_), n,
+    const auto at = static_cast<std::size_t>(position_ - buffer_offset_);
+    const std::size_t n = std::min(out.size() - done, buffer_size_ - at);
+    std::copy_n(buffer_.begin() + static_cast<std::ptrdiff_t>(at), n,
                 out.begin() + static_cast<std::ptrdiff_t>(done));
-    buffer_begin_ += n;
     done += n;
     position_ += n;
   }
@@ -80,7 +102,14 @@ ReadResult<std::uint32_t> TapeReader::read_u32() {
 
 ReadResult<void> TapeReader::read_array(std::span<std::uint8_t> out) { return read_exact(out); }
 
+bool TapeReader::runs_past_end(std::uint64_t count) {
+  if (!size_ || position_ > *size_ || count <= *size_ - position_) return false;
+  position_ = *size_;
+  return true;
+}
+
 ReadResult<std::vector<std::uint8_t>> TapeReader::read_bytes(std::uint64_t count) {
+  if (runs_past_end(count)) return tl::unexpected(ReadError::end_of_bytes());
   std::vector<std::uint8_t> bytes;
   bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, kBufferSize)));
   while (bytes.size() < count) {
@@ -96,6 +125,9 @@ ReadResult<std::vector<std::uint8_t>> TapeReader::read_bytes(std::uint64_t count
 }
 
 ReadResult<std::vector<std::uint16_t>> TapeReader::read_u16s(std::uint64_t count) {
+  if (runs_past_end(count > UINT64_MAX / 2 ? UINT64_MAX : count * 2)) {
+    return tl::unexpected(ReadError::end_of_buffer());
+  }
   std::vector<std::uint16_t> values;
   values.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, kBufferSize)));
   for (std::uint64_t i = 0; i < count; ++i) {

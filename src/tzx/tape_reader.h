@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -29,7 +30,8 @@ class TapeReader {
 
   // Absolute byte offset from the start of the file.
   std::uint64_t position() const { return position_; }
-  // Moves to an absolute offset; discards the buffer.
+  // Moves to an absolute offset. The file itself is moved only when a read needs bytes
+  // outside the buffer, so a rewind of a few bytes (every failed record) costs nothing.
   ReadResult<void> seek(std::uint64_t position);
 
   // Each read advances by what it consumed; a read cut off by the end of the file fails
@@ -41,7 +43,8 @@ class TapeReader {
   // Exactly `out.size()` bytes (the magics).
   ReadResult<void> read_array(std::span<std::uint8_t> out);
   // A byte string of exactly `count` bytes. Storage grows with the bytes that really
-  // arrive, so a declared length far beyond the end of the file allocates nothing big.
+  // arrive, so a declared length far beyond the end of the file allocates nothing big; when
+  // the file's size is known such a length fails at once, without reading up to the end.
   ReadResult<std::vector<std::uint8_t>> read_bytes(std::uint64_t count);
   // `count` consecutive 16-bit values.
   ReadResult<std::vector<std::uint16_t>> read_u16s(std::uint64_t count);
@@ -55,11 +58,21 @@ class TapeReader {
   // Copies up to out.size() bytes; returns how many (fewer only at the end of the file).
   ReadResult<std::size_t> read_some(std::span<std::uint8_t> out);
   ReadResult<void> read_exact(std::span<std::uint8_t> out);
+  // Reads the bytes from the position on into the buffer; none at the end of the file.
+  ReadResult<void> fill_buffer();
+  // True when fewer than `count` bytes are left, as far as the file's size is known; then
+  // the position moves to the end of the file, where a read that ran out would leave it.
+  bool runs_past_end(std::uint64_t count);
 
   FilePtr file_;
+  // The size of a regular file or a memory stream; nullopt for a pipe or a device.
+  // Resynchronising after a bad block tries every byte, and each try may declare a huge
+  // length: without the size each try would read to the end, quadratic in the file.
+  std::optional<std::uint64_t> size_;
   std::array<std::uint8_t, kBufferSize> buffer_;
-  std::size_t buffer_begin_ = 0;  // next unread byte of buffer_
-  std::size_t buffer_end_ = 0;    // end of the valid bytes of buffer_
+  std::uint64_t buffer_offset_ = 0;  // file offset of buffer_[0]
+  std::size_t buffer_size_ = 0;      // valid bytes in buffer_
+  std::uint64_t file_offset_ = 0;    // where the file stands
   std::uint64_t position_ = 0;
 };
 

@@ -4,9 +4,11 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -17,6 +19,19 @@
 namespace zarvel::testing {
 namespace {
 
+// Sanitizer runtimes reserve terabytes of address space, so a limit on it would stop them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 std::string slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -26,9 +41,12 @@ std::string slurp(const std::filesystem::path& path) {
 
 }  // namespace
 
+bool sanitized_build() { return kSanitized; }
+
 RunResult run_zarvel(const std::vector<std::string>& args, const RunOptions& options) {
   const ScopedTempDir dir;
   const std::filesystem::path out_path = dir.path() / "out", err_path = dir.path() / "err";
+  const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -45,6 +63,11 @@ RunResult run_zarvel(const std::vector<std::string>& args, const RunOptions& opt
                          static_cast<rlim_t>(options.file_size_limit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (options.memory_limit >= 0 && !kSanitized) {
+      const rlimit limit{static_cast<rlim_t>(options.memory_limit),
+                         static_cast<rlim_t>(options.memory_limit)};
+      setrlimit(RLIMIT_AS, &limit);
+    }
     std::vector<char*> argv;
     std::string binary = ZARVEL_BINARY;
     argv.push_back(binary.data());
@@ -54,8 +77,11 @@ RunResult run_zarvel(const std::vector<std::string>& args, const RunOptions& opt
     _exit(127);
   }
   int wait_status = 0;
-  waitpid(pid, &wait_status, 0);
+  struct rusage usage {};
+  wait4(pid, &wait_status, 0, &usage);
   RunResult result;
+  result.max_rss_kb = usage.ru_maxrss;
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   result.out = slurp(out_path);
   result.err = slurp(err_path);

@@ -11,12 +11,19 @@ struct RunResult {
   int status = -1;  // exit status; 128 + signal when killed by a signal
   std::string out;
   std::string err;
+  long max_rss_kb = 0;   // peak resident memory of the process
+  double seconds = 0.0;  // wall-clock time it ran
 };
 
 struct RunOptions {
   std::vector<std::string> env;  // "NAME=value" entries added to the environment
   long file_size_limit = -1;     // RLIMIT_FSIZE in bytes (a full disk, as the program sees it)
+  long memory_limit = -1;        // RLIMIT_AS in bytes (ignored in sanitizer builds, which map more)
 };
+
+// True in a build with AddressSanitizer or ThreadSanitizer, whose runtimes map and hold far
+// more memory than the program itself uses.
+bool sanitized_build();
 
 // Runs `zarvel args...` with stdin from /dev/null.
 RunResult run_zarvel(const std::vector<std::string>& args, const RunOptions& options = {});

@@ -141,6 +141,12 @@ void AudioOutput::callback(void* output, Uint8* stream, int len) {
   static_cast<AudioOutput*>(output)->renderer_->render(stream, static_cast<std::size_t>(len));
 }
 
+std::optional<std::string> unplayable_settings(const Config& config) {
+  const tl::expected<std::uint32_t, std::string> frames = checked_frames(config);
+  if (frames) return std::nullopt;
+  return frames.error();
+}
+
 tl::expected<std::unique_ptr<AudioOutput>, std::string> try_open_audio_output(
     const Config& config) {
   const tl::expected<std::uint32_t, std::string> frames = checked_frames(config);

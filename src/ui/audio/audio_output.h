@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <tl/expected.hpp>
@@ -48,6 +49,11 @@ class AudioOutput {
   SDL_AudioSpec device_spec_{};
   std::uint32_t frames_ = 0;
 };
+
+// The "Unable to configure audio device: <reason>" message for settings that no device can
+// take (a sample rate of 0 or beyond SDL's range, a buffer of no whole frame or of more than
+// 4294967295 frames); nullopt when they can be tried.
+std::optional<std::string> unplayable_settings(const Config& config);
 
 // Opens the default output device with a buffer of `frames` frames, 32-bit float samples,
 // the device's own channel count and config.sample_rate, falling back to any format the

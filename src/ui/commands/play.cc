@@ -2,8 +2,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <thread>
 
+#include "main/fatal.h"
 #include "tzx/player.h"
 #include "ui/audio/audio_output.h"
 #include "ui/commands/play_keys.h"
@@ -92,6 +95,32 @@ class TerminalSession {
   bool active_ = false;
 };
 
+// Carries out what `key` does; false when it finishes the command. A seek asks for a
+// frame, since the player stays paused after it.
+bool handle_key(const KeyEvent& key, TapePlayer& player, bool& redraw) {
+  std::optional<std::size_t> target;
+  switch (play_action(key)) {
+    case PlayAction::Finish:
+      return false;
+    case PlayAction::TogglePause:
+      player.toggle_pause();
+      break;
+    case PlayAction::PreviousBlock:
+      target = previous_block(player.current_block(), player.block_durations());
+      break;
+    case PlayAction::NextBlock:
+      target = next_block(player.current_block(), player.blocks().size());
+      break;
+    case PlayAction::None:
+      break;
+  }
+  if (target) {
+    player.seek_to_block(*target);
+    redraw = true;
+  }
+  return true;
+}
+
 // Turns of the loop until the tape has been heard or the user quits.
 TerminalResult<void> run_turns(Terminal& terminal, InlineView& view, TapePlayer& player,
                                const Line& title, const Line& help) {
@@ -100,42 +129,23 @@ TerminalResult<void> run_turns(Terminal& terminal, InlineView& view, TapePlayer&
   while (true) {
     if (redraw) {
       // The picture and the data view follow the sound being heard now.
-      if (!player.paused())
+      if (!player.paused()) {
         (void)player.current_waveform_copy().seek_to(player.waveform_progress().first);
-      if (TerminalResult<void> drawn = draw_play_screen(view, title, help, player); !drawn)
-        return drawn;
+      }
+      TerminalResult<void> drawn = draw_play_screen(view, title, help, player);
+      if (!drawn) return drawn;
     }
+    // A playing tape is drawn every turn; a paused one only after a seek.
     const bool was_paused = player.paused();
     const TerminalResult<std::optional<KeyEvent>> key = terminal.next_key(kKeyWait);
     if (!key) return tl::unexpected(key.error());
     redraw = !was_paused;
-    if (*key) {
-      std::optional<std::size_t> target;
-      switch (play_action(**key)) {
-        case PlayAction::Finish:
-          return {};
-        case PlayAction::TogglePause:
-          player.toggle_pause();
-          break;
-        case PlayAction::PreviousBlock:
-          target = previous_block(player.current_block(), player.block_durations());
-          break;
-        case PlayAction::NextBlock:
-          target = next_block(player.current_block(), player.blocks().size());
-          break;
-        case PlayAction::None:
-          break;
-      }
-      if (target) {
-        player.seek_to_block(*target);
-        redraw = true;
-      }
-    }
+    if (*key && !handle_key(**key, player, redraw)) return {};
     player.refill();
     if (TerminalResult<void> listed_ok = list_passed_blocks(view, player, listed); !listed_ok) {
       return listed_ok;
     }
-    if (!player.paused() && player.queued() == 0) return {};
+    if (!player.paused() && player.queued() == 0) return {};  // the whole tape was heard
     std::this_thread::sleep_for(kTurnSleep);
   }
 }
@@ -159,8 +169,8 @@ TerminalResult<void> run_view(Terminal& terminal, const std::string& file_name,
     const Line title = title_line(file_name, player.total_duration());
     const Line help = key_help_line();
     player.play();
-    if (TerminalResult<void> ran = run_turns(terminal, *view, player, title, help); !ran)
-      return ran;
+    TerminalResult<void> ran = run_turns(terminal, *view, player, title, help);
+    if (!ran) return ran;
     player.stop();
     return session.finish();
   } catch (...) {
@@ -172,6 +182,8 @@ TerminalResult<void> run_view(Terminal& terminal, const std::string& file_name,
 }  // namespace
 
 CommandResult play(const std::string& file_name, const ConfigRef& config, TzxData tape) {
+  // Refused settings come first: at a rate of 0 every tape would seem to have no sound.
+  if (const std::optional<std::string> refused = unplayable_settings(*config)) fatal(*refused);
   if (tape.blocks.empty()) {
     std::puts("Nothing to play: the tape has no blocks");
     return {};

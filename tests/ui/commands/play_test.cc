@@ -1,7 +1,5 @@
 // The play command end to end: the built program in a pseudo-terminal, with SDL's dummy
 // audio driver, driven by keys as a user would.
-#include "ui/commands/play.h"
-
 #include <signal.h>
 #include <termios.h>
 
@@ -139,8 +137,7 @@ TEST(PlayCommand, KeysPauseSeekAndQuit) {
 
   // Upper-case Q does nothing; space plays again.
   program.type("Q");
-  program.run_for(milliseconds(300));
-  EXPECT_GE(row_containing(program.screen(), "Playing block 001/003"), 0);
+  EXPECT_EQ(program.wait(milliseconds(300)), -1) << "still running";
   program.type(" ");
   ASSERT_TRUE(program.run_until(hides("** PAUSED **"), kPatience));
 

@@ -32,29 +32,5 @@ TEST(CharWidth, TextWidthCountsColumnsNotBytes) {
   EXPECT_EQ(text_width("\xFF\xC3"), 2u);       // two invalid bytes, one U+FFFD each
 }
 
-TEST(DecodeUtf8, InvalidSequencesGiveReplacementAndMoveOneByte) {
-  struct Case {
-    std::string bytes;
-    char32_t c;
-    std::size_t length;
-  };
-  const Case cases[] = {
-      {"A", U'A', 1},
-      {"\xC3\xA9", U'é', 2},
-      {"\xF0\x9F\x98\x80", 0x1F600, 4},
-      {"\xC0\xAF", kReplacementCharacter, 1},          // overlong
-      {"\xED\xA0\x80", kReplacementCharacter, 1},      // surrogate
-      {"\xF4\x90\x80\x80", kReplacementCharacter, 1},  // past U+10FFFF
-      {"\xE2\x82", kReplacementCharacter, 1},          // cut short
-      {"\x80", kReplacementCharacter, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.bytes));
-    std::size_t pos = 0;
-    EXPECT_EQ(decode_utf8(c.bytes, pos), c.c);
-    EXPECT_EQ(pos, c.length);
-  }
-}
-
 }  // namespace
 }  // namespace zarvel

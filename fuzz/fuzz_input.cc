@@ -1,0 +1,40 @@
+#include "fuzz_input.h"
+
+#include <stdio.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace zarvel::fuzz {
+
+std::FILE* null_stream() {
+  static std::FILE* const stream = std::fopen("/dev/null", "w");
+  return stream;
+}
+
+std::optional<TzxData> read_tape(std::span<const std::uint8_t> bytes) {
+  // fmemopen refuses a zero size: an empty tape comes from /dev/null instead.
+  std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
+  std::FILE* file =
+      copy.empty() ? std::fopen("/dev/null", "rb") : ::fmemopen(copy.data(), copy.size(), "rb");
+  require(file != nullptr, "cannot open the input as a stream");
+  auto tape = try_read_tzx(FilePtr(file), null_stream());
+  if (!tape) return std::nullopt;
+  return std::move(*tape);
+}
+
+void require(bool holds, std::string_view what) {
+  if (holds) return;
+  std::fprintf(stderr, "fuzz check failed: %.*s\n", static_cast<int>(what.size()), what.data());
+  std::abort();
+}
+
+bool has_control_bytes(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && byte != '\n') || byte == 0x7F;
+  });
+}
+
+}  // namespace zarvel::fuzz

@@ -1,0 +1,32 @@
+// What every fuzz target shares: a tape read from the fuzzer's bytes with the reader's
+// reports thrown away, and a check that stops the process so the fuzzer keeps the input.
+#ifndef ZARVEL_FUZZ_FUZZ_INPUT_H_
+#define ZARVEL_FUZZ_FUZZ_INPUT_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "tzx/tzx_data.h"
+
+namespace zarvel::fuzz {
+
+// /dev/null opened for writing once, for reports nobody reads.
+std::FILE* null_stream();
+
+// The tape in `bytes`, read as the program reads a file; nullopt when the reader would
+// stop the program (a bad header).
+std::optional<TzxData> read_tape(std::span<const std::uint8_t> bytes);
+
+// Aborts with `what` on standard error when `holds` is false.
+void require(bool holds, std::string_view what);
+
+// True when `text` holds a byte that could reach a terminal as a control: any C0 control
+// but the line break, or DEL.
+bool has_control_bytes(std::string_view text);
+
+}  // namespace zarvel::fuzz
+
+#endif  // ZARVEL_FUZZ_FUZZ_INPUT_H_

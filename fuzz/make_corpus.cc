@@ -1,0 +1,158 @@
+// Writes the fuzzers' seed inputs: small tapes from the test tape builder (every block type,
+// texts with escape sequences, Amstrad CPC records) and copies of the real tapes named on
+// the command line into TAPES_DIR; the data block payloads of all of them into CPC_DIR.
+//   zarvel_fuzz_corpus TAPES_DIR CPC_DIR [TAPE...]
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/cpc_record_builder.h"
+#include "support/tape_builder.h"
+#include "tzx/blocks/pure_data_block.h"
+#include "tzx/blocks/record_block.h"
+#include "tzx/blocks/standard_speed_data_block.h"
+#include "tzx/blocks/turbo_speed_data_block.h"
+#include "tzx/tzx_data.h"
+
+namespace zarvel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::pair<std::string, Bytes>> built_tapes() {
+  const Bytes data = spectrum_block(0xFF, Bytes{1, 2, 3, 4, 5, 0x80, 0x7F});
+  const Bytes header = spectrum_block(0x00, spectrum_header_body(0, "PROG", 7, 10, 7));
+  CPCHeader cpc{};
+  cpc.filename = cpc_filename("GAME\x1b[2J");
+  cpc.block_number = 1;
+  cpc.first_block = true;
+  cpc.data_length = 300;
+  cpc.logical_length = 300;
+  const Bytes cpc_header = make_cpc_record(0x2C, cpc_header_segment(cpc));
+  const Bytes cpc_data = make_cpc_record(0x16, Bytes(300, 0xA5));
+  const Bytes small{0xAA, 0x55};
+  std::vector<std::pair<std::string, Bytes>> tapes = {
+      {"header_only", TapeBuilder().header().bytes()},
+      {"standard", TapeBuilder().header().standard(header).standard(data, 0).bytes()},
+      {"turbo", TapeBuilder().header().turbo(2168, 667, 735, 855, 1710, 31, 6, 100, data).bytes()},
+      {"tone_pulses",
+       TapeBuilder().header().pure_tone(2168, 5).pulse_sequence({1, 2, 3000}).bytes()},
+      {"pure_data",
+       TapeBuilder().header().pure_data(855, 1710, 3, 0, data).pause(0).pause(20).bytes()},
+      {"direct", TapeBuilder().header().direct(79, 5, 5, small).direct(0, 0, 8, small).bytes()},
+      {"control", TapeBuilder()
+                      .header()
+                      .group_start("G")
+                      .group_end()
+                      .jump_to_block(-2)
+                      .loop_start(3)
+                      .loop_end()
+                      .select_block({{1, "one"}, {-1, "back"}})
+                      .set_signal_level(0)
+                      .set_signal_level(1)
+                      .bytes()},
+      {"texts", TapeBuilder()
+                    .header()
+                    .text_description("plain\x1b[31mred\x07\r")
+                    .message(5, "m\x1b]0;t\x07")
+                    .archive_info({{0x00,
+                                    "Title\x9b"
+                                    "2J"},
+                                   {0xFF, "note"},
+                                   {0x42, "odd"}})
+                    .custom_info("POKEs", small)
+                    .bytes()},
+      {"raw_blocks", TapeBuilder()
+                         .header()
+                         .raw({0x26, 2, 0, 1, 0, 0xFF, 0xFF})   // call sequence
+                         .raw({0x27})                           // return
+                         .raw({0x2A, 0, 0, 0, 0})               // stop if 48K
+                         .raw({0x33, 2, 0, 0, 1, 0x10, 3, 0})   // hardware type
+                         .raw({0x34, 1, 0, 2, 50, 0, 0, 0, 0})  // emulation info
+                         .raw({0x40, 0, 2, 0, 0, 0xAB, 0xCD})   // snapshot
+                         .raw({0x49, 'n', 's', 't', 'r'})
+                         .raw(Bytes(11, ' '))
+                         .u32(2)
+                         .text("hi")  // instructions
+                         .raw({0x49, 2, 0, 0, 0, 'o', 'k'})
+                         .raw({0x16, 1, 0, 0, 0, 9})
+                         .raw({0x19, 0, 0, 0, 0})  // unsupported
+                         .raw({0xFF, 1, 0, 0, 0, 7})
+                         .raw({0x29, 0, 0, 0, 0})  // undefined
+                         .glue()
+                         .bytes()},
+      {"cpc", TapeBuilder()
+                  .header()
+                  .turbo(2000, 600, 600, 700, 1400, 4096, 8, 15, cpc_header)
+                  .turbo(2000, 600, 600, 700, 1400, 4096, 8, 2000, cpc_data)
+                  .bytes()},
+      {"cut_short", TapeBuilder().header().pure_tone(2168, 3).raw({0x14, 0x10}).bytes()},
+      {"long_counts", TapeBuilder().header().pure_tone(65535, 65535).pause(65535).bytes()},
+  };
+  return tapes;
+}
+
+// The payloads of the data blocks of `tape`, for the CPC record fuzzer.
+std::vector<Bytes> payloads(std::span<const std::uint8_t> bytes) {
+  std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
+  std::vector<Bytes> found;
+  if (copy.empty()) return found;
+  std::FILE* null = std::fopen("/dev/null", "w");
+  auto tape = try_read_tzx(FilePtr(::fmemopen(copy.data(), copy.size(), "rb")), null);
+  std::fclose(null);
+  if (!tape) return found;
+  auto add = [&](const DataPayload& payload) {
+    const auto b = payload.bytes();
+    found.emplace_back(b.begin(), b.end());
+  };
+  for (const BlockPtr& block : tape->blocks) {
+    if (auto* b = dynamic_cast<const RecordBlock<StandardSpeedDataBlock>*>(block.get())) {
+      add(b->record().data);
+    } else if (auto* b = dynamic_cast<const RecordBlock<TurboSpeedDataBlock>*>(block.get())) {
+      add(b->record().payload);
+    } else if (auto* b = dynamic_cast<const RecordBlock<PureDataBlock>*>(block.get())) {
+      add(b->record().payload);
+    }
+  }
+  return found;
+}
+
+}  // namespace
+}  // namespace zarvel::testing
+
+int main(int argc, char** argv) {
+  using namespace zarvel::testing;
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s TAPES_DIR CPC_DIR [TAPE...]\n", argv[0]);
+    return 2;
+  }
+  const fs::path tapes_dir = argv[1], cpc_dir = argv[2];
+  fs::create_directories(tapes_dir);
+  fs::create_directories(cpc_dir);
+  std::vector<std::pair<std::string, Bytes>> tapes = built_tapes();
+  for (int i = 3; i < argc; ++i)
+    tapes.emplace_back(fs::path(argv[i]).filename().string(), read_file(argv[i]));
+  std::size_t cpc_count = 0;
+  for (const auto& [name, bytes] : tapes) {
+    write_file(tapes_dir / name, bytes);
+    for (const Bytes& payload : payloads(bytes)) {
+      write_file(cpc_dir / (name + "." + std::to_string(cpc_count++)), payload);
+    }
+  }
+  std::printf("%zu tapes, %zu payloads\n", tapes.size(), cpc_count);
+  return 0;
+}

@@ -1,0 +1,139 @@
+// Renders a tape from the fuzzer's bytes as convert and play do: every block's waveforms at
+// the level carried from block to block, drained with `fill` and `next`, seeked to a few
+// positions, pictured and dumped. A waveform of millions of samples (a long pause, a huge
+// pilot) is sampled at its start and near its end only, so one input stays fast.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <span>
+
+#include "fuzz_input.h"
+#include "fuzz_targets.h"
+#include "main/config.h"
+#include "tzx/duration.h"
+#include "tzx/waveforms/waveform.h"
+
+namespace zarvel {
+namespace {
+
+constexpr std::size_t kDrained = 1024;  // samples taken at a waveform's start and near its end
+constexpr std::size_t kCompared = 256;  // samples where `fill` is held to `next`
+
+// The settings a second render uses, picked by the input's last byte: rates and speeds at
+// and beyond the ends of their ranges.
+constexpr std::array<Config, 8> kConfigs = {{
+    {Platform::ZXSpectrum, 44100, 200, 0},
+    {Platform::ZXSpectrum, 0, 200, 0},
+    {Platform::ZXSpectrum, 1, 0, 0},
+    {Platform::AmstradCPC, 48000, 25, -100},
+    {Platform::ZXSpectrum, 4294967295u, 4294967295u, 0},
+    {Platform::ZXSpectrum, 44100, 200, 2147483647},
+    {Platform::ZXSpectrum, 22050, 45, -2147483647 - 1},
+    {Platform::AmstradCPC, 96000, 200, 150},
+}};
+
+// `fill` in uneven chunks gives what `next` gives, and both end together.
+void check_fill_matches_next(const Waveform& waveform) {
+  const WaveformPtr by_fill = waveform.clone();
+  const WaveformPtr by_next = waveform.clone();
+  std::array<float, kCompared> filled;
+  constexpr std::array<std::size_t, 4> kChunks = {1, 7, 100, kCompared - 108};
+  std::size_t n = 0;
+  bool ended = false;
+  for (const std::size_t chunk : kChunks) {
+    const std::size_t got = by_fill->fill(std::span(filled).subspan(n, chunk));
+    fuzz::require(got <= chunk, "fill wrote past its span");
+    n += got;
+    if (got < chunk) {
+      ended = true;
+      break;
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::optional<float> sample = by_next->next();
+    fuzz::require(sample.has_value(), "next ended before fill");
+    fuzz::require(*sample == filled[i], "fill and next give different samples");
+  }
+  if (ended) {
+    fuzz::require(!by_next->next().has_value(), "fill ended before next");
+    fuzz::require(by_fill->fill(filled) == 0, "fill went on after its end");
+  }
+}
+
+// What the play screen reads from a waveform.
+void look_at(const Waveform& waveform) {
+  (void)waveform.text();
+  (void)waveform.visual(64);
+  (void)waveform.has_started();
+  if (const auto view = waveform.data_view()) {
+    // The hex dump shows the 16-byte row that holds the current byte, within the payload.
+    const std::span<const std::uint8_t> bytes = view->payload.bytes();
+    const std::uint64_t start = view->byte_index & ~std::uint64_t{0xF};
+    volatile std::uint8_t sum = 0;
+    for (std::uint64_t i = start; i < std::min<std::uint64_t>(start + 16, bytes.size()); ++i) {
+      sum = static_cast<std::uint8_t>(sum + bytes[i]);
+    }
+  }
+}
+
+void seek_around(const Waveform& waveform) {
+  const Duration length = waveform.duration().value_or(Duration{0});
+  const Duration positions[] = {Duration{-1}, Duration{0},
+                                length / 3,   minus_or_zero(length, Duration{1}),
+                                length,       saturating_add(length, std::chrono::seconds(1)),
+                                kMaxDuration};
+  std::array<float, 64> samples;
+  for (const Duration position : positions) {
+    const WaveformPtr copy = waveform.clone();
+    (void)copy->seek_to(position);
+    look_at(*copy);
+    (void)copy->next();
+    (void)copy->fill(samples);
+    look_at(*copy);
+  }
+}
+
+// Takes samples from the start, and if the waveform is long, from just before its end.
+void drain(Waveform& waveform) {
+  std::array<float, kDrained> samples;
+  if (waveform.fill(samples) < samples.size()) return;
+  look_at(waveform);
+  const Duration length = waveform.duration().value_or(Duration{0});
+  (void)waveform.seek_to(minus_or_zero(length, std::chrono::milliseconds(1)));
+  look_at(waveform);
+  for (int i = 0; i < 3; ++i) (void)waveform.next();
+  if (waveform.fill(samples) < samples.size()) {
+    fuzz::require(!waveform.next().has_value(), "next went on after fill's end");
+  }
+}
+
+void render(const TzxData& tape, const ConfigRef& config) {
+  bool level = true;
+  for (const BlockPtr& block : tape.blocks) {
+    std::vector<WaveformPtr> waveforms = block->waveforms(config, level);
+    fuzz::require(!waveforms.empty(), "a block gave no waveform");
+    for (const WaveformPtr& waveform : waveforms) {
+      look_at(*waveform);
+      check_fill_matches_next(*waveform);
+      seek_around(*waveform);
+      drain(*waveform);
+    }
+    level = block->end_level(config, level);
+  }
+}
+
+}  // namespace
+
+namespace fuzz {
+
+void render_target(std::span<const std::uint8_t> bytes) {
+  const auto tape = read_tape(bytes);
+  if (!tape) return;
+  static const ConfigRef standard = make_config();
+  render(*tape, standard);
+  render(*tape, make_config(kConfigs[bytes.back() % kConfigs.size()]));
+}
+
+}  // namespace fuzz
+}  // namespace zarvel
