@@ -25,7 +25,7 @@ out_dir=${OUT_DIR:-/dev/shm}
 
 for tool in hyperfine tape2wav soxi /usr/bin/time; do
   if ! command -v "$tool" >/dev/null; then
-    echo "$tool is missing; install it with: bash scripts/setup.sh --extras" >&2
+    echo "$tool is missing; install it with: bash scripts/setup.sh" >&2
     exit 1
   fi
 done

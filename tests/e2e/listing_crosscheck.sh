@@ -19,7 +19,7 @@ fi
 zarvel=$1
 shift
 if ! command -v tzxlist >/dev/null; then
-  echo "FAIL: tzxlist is missing; install fuse-emulator-utils (bash scripts/setup.sh --extras)" >&2
+  echo "FAIL: tzxlist is missing; install fuse-emulator-utils (bash scripts/setup.sh)" >&2
   exit 1
 fi
 

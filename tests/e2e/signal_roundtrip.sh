@@ -41,7 +41,7 @@ readonly skip=77
 
 for tool in audio2tape tapeconv tzxlist sox od cmp; do
   if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is missing; install it with: bash scripts/setup.sh --extras" >&2
+    echo "FAIL: $tool is missing; install it with: bash scripts/setup.sh" >&2
     exit 1
   fi
 done

@@ -1,6 +1,6 @@
 # End-to-end checks of the listing and the signal against independent tools (tzxlist,
 # audio2tape and tapeconv from fuse-emulator-utils, and sox). They fail when the tools are
-# missing: `bash scripts/setup.sh --extras` installs them.
+# missing: `bash scripts/setup.sh` installs them.
 file(GLOB zarvel_e2e_tapes CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.tzx
      ${CMAKE_SOURCE_DIR}/examples/*.cdt)
 if(IS_DIRECTORY "${ZARVEL_SHARED_TAPES}")
