@@ -10,7 +10,7 @@ seconds="${1:-60}"
 bash scripts/setup.sh
 bash scripts/setup-sanitizers.sh
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DCMAKE_CXX_COMPILER="$(command -v clang++-14)" \
   -DZARVEL_FUZZ=ON -DZARVEL_BUILD_TESTS=OFF -DZARVEL_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j2
 
@@ -49,7 +49,7 @@ for target in read_tape render cpc_record; do
     echo "$target: finding kept in build-fuzz/artifacts/" >&2
     exit 1
   fi
-  grep -E '^#[0-9]+ +(INITED|DONE)' "$work/$target.log" || true
+  grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)' "$work/$target.log" || true
   grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$work/$target.log" || true
 done
 echo "fuzz: all targets ran clean"
