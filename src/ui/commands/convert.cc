@@ -1,6 +1,7 @@
 #include "ui/commands/convert.h"
 
 #include <fcntl.h>
+#include <sndfile.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -18,7 +19,6 @@
 
 #include "main/fatal.h"
 #include "ui/commands/output_file.h"
-#include "ui/commands/wav_writer.h"
 
 namespace zarvel {
 namespace {
@@ -64,10 +64,14 @@ tl::expected<void, std::string> write_wav_unseekable(int fd, const ConfigRef& co
   return written;
 }
 
+struct SndfileCloser {
+  void operator()(SNDFILE* file) const { sf_close(file); }
+};
+
 // Drains waveforms into a WAV file through one reused chunk.
 class PcmWriter {
  public:
-  explicit PcmWriter(WavWriter& wav) : wav_(wav) {}
+  explicit PcmWriter(SNDFILE* wav) : wav_(wav) {}
 
   // Writes every sample left in `waveform`.
   tl::expected<void, std::string> put(Waveform& waveform) {
@@ -85,13 +89,25 @@ class PcmWriter {
   tl::expected<void, std::string> flush() {
     const std::size_t count = used_;
     used_ = 0;
-    to_pcm16_little_endian(std::span(samples_).first(count), pcm_);
-    return wav_.write(std::span(pcm_).first(count));
+    // The RIFF size field counts 36 header bytes and two bytes a sample; past that the
+    // file's sizes would wrap and players would read a short or garbled file.
+    if (count > kMaxWavSamples - written_) {
+      return tl::unexpected(fmt::format(
+          "the signal is longer than a WAV file can hold ({} samples)", kMaxWavSamples));
+    }
+    to_pcm16(std::span(samples_).first(count), pcm_);
+    if (sf_write_short(wav_, pcm_.data(), static_cast<sf_count_t>(count)) !=
+        static_cast<sf_count_t>(count)) {
+      return tl::unexpected(std::string(sf_strerror(wav_)));
+    }
+    written_ += count;
+    return {};
   }
 
  private:
-  WavWriter& wav_;
+  SNDFILE* wav_;
   std::size_t used_ = 0;
+  std::uint64_t written_ = 0;
   std::array<float, kChunk> samples_;
   std::array<std::int16_t, kChunk> pcm_;
 };
@@ -107,7 +123,7 @@ std::int16_t to_pcm16(float sample) {
   return static_cast<std::int16_t>(std::clamp(sample * 32767.0f, -32768.0f, 32767.0f));
 }
 
-void to_pcm16_little_endian(std::span<const float> in, std::span<std::int16_t> out) {
+void to_pcm16(std::span<const float> in, std::span<std::int16_t> out) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   // Eight at a time: the clamp is done on floats, so the saturating pack that narrows the
@@ -124,14 +140,19 @@ void to_pcm16_little_endian(std::span<const float> in, std::span<std::int16_t> o
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[i]), packed);
   }
 #endif
-  for (; i < in.size(); ++i) out[i] = to_little_endian(to_pcm16(in[i]));
+  for (; i < in.size(); ++i) out[i] = to_pcm16(in[i]);
 }
 
 tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config, const TzxData& tape) {
-  auto wav = WavWriter::open(fd, config->sample_rate);
-  if (!wav) return tl::unexpected(fmt::format("Cannot open output wav file: {}", wav.error()));
+  SF_INFO info{};
+  info.samplerate = static_cast<int>(std::min<std::uint32_t>(config->sample_rate, INT32_MAX));
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  std::unique_ptr<SNDFILE, SndfileCloser> wav(sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE));
+  if (!wav)
+    return tl::unexpected(fmt::format("Cannot open output wav file: {}", sf_strerror(nullptr)));
   // On the heap: two chunks are too large for a thread's stack to carry lightly.
-  const auto writer = std::make_unique<PcmWriter>(*wav);
+  const auto writer = std::make_unique<PcmWriter>(wav.get());
   bool level = true;
   for (const BlockPtr& block : tape.blocks) {
     for (const WaveformPtr& waveform : block->waveforms(config, level)) {
@@ -140,7 +161,8 @@ tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config, const
     level = block->end_level(config, level);
   }
   if (auto written = writer->flush(); !written) return write_failure(written.error());
-  if (auto written = wav->finish(); !written) return write_failure(written.error());
+  // Closing writes the header's size fields; a failure there is a failed write too.
+  if (sf_close(wav.release()) != 0) return write_failure(strerror(errno));
   return {};
 }
 

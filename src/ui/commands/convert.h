@@ -21,9 +21,12 @@ std::filesystem::path wav_path_for(const ConvertArgs& args);
 
 // A waveform sample as a 16-bit value: × 32767, clamped, truncated toward zero.
 std::int16_t to_pcm16(float sample);
-// `to_pcm16` of each sample of `in`, in the WAV file's byte order (little-endian), into the
-// start of `out`, which must be as long at least. Vectorised where the machine allows.
-void to_pcm16_little_endian(std::span<const float> in, std::span<std::int16_t> out);
+// `to_pcm16` of each sample of `in` into the start of `out`, which must be as long at least.
+// Vectorised where the machine allows.
+void to_pcm16(std::span<const float> in, std::span<std::int16_t> out);
+
+// The most samples a 16-bit mono WAV file can hold: its RIFF size field counts 36 header bytes.
+inline constexpr std::uint64_t kMaxWavSamples = (0xFFFFFFFFu - 36) / 2;
 
 // Writes the tape's signal (levels carried from block to block, starting high) to `fd` as
 // a WAV file; the descriptor must be seekable and stays open. The error describes the

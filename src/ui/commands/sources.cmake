@@ -6,5 +6,4 @@ list(APPEND ZARVEL_SOURCES
   src/ui/commands/play.cc
   src/ui/commands/play_keys.cc
   src/ui/commands/play_screen.cc
-  src/ui/commands/wav_writer.cc
 )

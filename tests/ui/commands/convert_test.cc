@@ -88,7 +88,7 @@ TEST(ConvertSamples, BulkConversionMatchesOneByOne) {
     SCOPED_TRACE(length);
     const std::span<const float> in = std::span(values).first(length);
     std::vector<std::int16_t> out(length + 1, 12345);
-    to_pcm16_little_endian(in, out);
+    to_pcm16(in, out);
     for (std::size_t i = 0; i < length; ++i) EXPECT_EQ(out[i], to_pcm16(in[i])) << in[i];
     EXPECT_EQ(out[length], 12345) << "written past the samples";
   }
