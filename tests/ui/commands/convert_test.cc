@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "support/run_binary.h"
@@ -216,6 +217,17 @@ TEST(ConvertCommand, OutputFailuresLeaveNothingBehind) {
   struct stat info;
   ASSERT_EQ(stat("/dev/full", &info), 0);
   EXPECT_TRUE(S_ISCHR(info.st_mode)) << "/dev/full must still be a device";
+}
+
+// A WAV file counts its bytes in 32 bits: a longer signal must stop with a message rather
+// than leave a file whose sizes have wrapped. 65.5 s at 40 MHz is 2.6 G samples.
+TEST(ConvertCommand, SignalLongerThanAWavCanHoldStops) {
+  const auto tape = TapeBuilder().header().pause(65535).write();
+  const auto result = run_zarvel({"convert", "-s", "40000000", "-o", "/dev/null", tape.string()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, fmt::format("Cannot write output wav file: the signal is longer than a "
+                                    "WAV file can hold ({} samples)\n",
+                                    kMaxWavSamples));
 }
 
 TEST(ConvertCommand, WritesIntoDevicesAndFifosDirectly) {
