@@ -8,7 +8,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 bash scripts/setup.sh
-bash scripts/setup-sanitizers.sh
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER="$(command -v clang++-14)" \
   -DZARVEL_FUZZ=ON -DZARVEL_BUILD_TESTS=OFF -DZARVEL_BUILD_BENCH=OFF >/dev/null

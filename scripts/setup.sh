@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-14
   libcli11-dev libfmt-dev libexpected-dev libsndfile1-dev libsdl2-dev figlet
   libgtest-dev libbenchmark-dev
+  # Fuzzing and the sanitizer builds: libFuzzer and the sanitizers' runtimes for clang.
+  libclang-rt-14-dev
   # End-to-end tests: a terminal to drive, a throwaway sound server to record.
   tmux pulseaudio pulseaudio-utils python3
   # Independent tools the cross-checks and benchmarks compare against.
