@@ -14,15 +14,15 @@
 # - an edge after the last data bit: without one the last block is lost. So a burst of pulses
 #   follows the signal, starting at the level opposite to the last level the signal held;
 #   it is too short to make a byte, so it adds nothing to the tape;
-# - an edge that ends the last pulse of every data block. The low pause of a standard block
-#   gives one; silence does not (the silent pause of a turbo block, or a pause block after a
-#   block with pause 0), nor does a 0 ms pause before a pilot that starts at the level of that
-#   last pulse. Such a block comes back without its last bit, or merged with the next one, so
-#   those tapes are skipped with the reason. Measured on small tapes: a turbo block with ROM
-#   timings, 5 bytes and a 1000 ms pause comes back as 4 bytes and 7 bits; the 1-byte block
-#   of lsp_trailing_pause.tzx (pause 0, then a 1000 ms pause block) as 7 bits. tape2wav's
-#   rendering of both comes back whole: it holds pauses low, not silent. Two 3-byte
-#   standard blocks joined by pause 0 come back as 2 bytes and 7 bits, then 3 bytes (tape2wav's
+# - an edge that ends the last pulse of every data block. A data block's own pause gives one
+#   (the silent pause of a turbo block opens with a millisecond at the opposite level for
+#   this: before it did, a turbo block with ROM timings, 5 bytes and a 1000 ms pause came back
+#   as 4 bytes and 7 bits). A pause block after a block with pause 0 is silence and gives none,
+#   nor does a 0 ms pause before a pilot that starts at the level of that last pulse. Such a
+#   block comes back without its last bit, or merged with the next one, so those tapes are
+#   skipped with the reason. Measured on small tapes: the 1-byte block of
+#   lsp_trailing_pause.tzx (pause 0, then a 1000 ms pause block) comes back as 7 bits; two
+#   3-byte standard blocks joined by pause 0 as 2 bytes and 7 bits, then 3 bytes (tape2wav's
 #   rendering merges them into one block);
 # - timings near the ROM loader's: it tells pilot, sync and bits apart by pulse length;
 # - whole bytes: it drops the bits of a last byte that a block plays only in part (it prints
@@ -88,9 +88,6 @@ plan() {
           } else if (open) {
             reason = sprintf("blocks %d and %d are joined by a 0 ms pause, so the decoder " \
                              "finds no edge between them", open, i)
-          } else if (ids[i] == "11" && pauses[i] > 0) {
-            reason = sprintf("turbo block %d ends in its silent pause, which gives no edge to " \
-                             "end its last pulse, and the decoder loses the last bit", i)
           }
           open = pauses[i] == 0 ? i : 0
           list = list " " used[i]

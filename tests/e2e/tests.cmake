@@ -9,6 +9,18 @@ if(IS_DIRECTORY "${ZARVEL_SHARED_TAPES}")
   list(APPEND zarvel_e2e_tapes ${zarvel_shared_tapes})
 endif()
 
+# A tape built here for the case no shared tape has: turbo blocks with ROM timings that end
+# in their own pause.
+add_executable(zarvel_make_turbo_tape ${CMAKE_CURRENT_SOURCE_DIR}/e2e/make_turbo_tape.cc
+               ${CMAKE_CURRENT_SOURCE_DIR}/support/tape_builder.cc)
+target_include_directories(zarvel_make_turbo_tape PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(zarvel_make_turbo_tape PRIVATE zarvel_core)
+target_compile_definitions(zarvel_make_turbo_tape PRIVATE ZARVEL_SHARED_TAPES="${ZARVEL_SHARED_TAPES}")
+set(zarvel_turbo_tape ${CMAKE_CURRENT_BINARY_DIR}/turbo_rom_timings.tzx)
+add_custom_command(OUTPUT ${zarvel_turbo_tape} COMMAND zarvel_make_turbo_tape ${zarvel_turbo_tape}
+                   DEPENDS zarvel_make_turbo_tape)
+add_custom_target(zarvel_turbo_tape ALL DEPENDS ${zarvel_turbo_tape})
+
 add_test(NAME e2e.listing_crosscheck
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/listing_crosscheck.sh $<TARGET_FILE:zarvel>
                  ${zarvel_e2e_tapes})
@@ -16,7 +28,7 @@ add_test(NAME e2e.listing_crosscheck
 # One test per tape, so they run side by side; a tape that is no fair case for the decoder is
 # skipped with the reason (exit status 77). ZARVEL_ROUNDTRIP_MAX_SECONDS in the environment
 # sets the longest signal tried (default 300 s; 0 for every tape).
-foreach(tape ${zarvel_e2e_tapes})
+foreach(tape ${zarvel_e2e_tapes} ${zarvel_turbo_tape})
   get_filename_component(tape_name ${tape} NAME)
   add_test(NAME e2e.signal_roundtrip.${tape_name}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/signal_roundtrip.sh $<TARGET_FILE:zarvel>

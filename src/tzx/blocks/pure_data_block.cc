@@ -40,7 +40,11 @@ std::vector<WaveformPtr> block_waveforms(const PureDataBlock& block, const Confi
   std::vector<WaveformPtr> waveforms;
   waveforms.push_back(std::make_unique<DataWaveform>(
       config, block.length_pulse_zero, block.length_pulse_one, block.payload, start_level));
-  waveforms.push_back(PauseWaveform::low(config, block.pause));
+  // Two pulses per bit: the last is at !start_level. A low pause after a low pulse would only
+  // lengthen it, so the pause then opens with a high edge.
+  auto pause = PauseWaveform::low(config, block.pause);
+  if (start_level && block.payload.bit_counts().bits > 0) pause->open_with_edge(true);
+  waveforms.push_back(std::move(pause));
   return waveforms;
 }
 

@@ -64,7 +64,10 @@ std::vector<WaveformPtr> block_waveforms(const TurboSpeedDataBlock& block, const
                                                      block.length_pulse_sync_second, !level));
   waveforms.push_back(std::make_unique<DataWaveform>(config, block.length_pulse_zero,
                                                      block.length_pulse_one, block.payload, level));
-  waveforms.push_back(PauseWaveform::silent(config, block.pause));
+  // The last pulse (of the data, or of the sync when there is no data) is at !level.
+  auto pause = PauseWaveform::silent(config, block.pause);
+  pause->open_with_edge(level);
+  waveforms.push_back(std::move(pause));
   return waveforms;
 }
 

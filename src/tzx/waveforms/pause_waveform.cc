@@ -35,8 +35,18 @@ std::unique_ptr<PauseWaveform> PauseWaveform::silent(ConfigRef config, std::uint
   return std::make_unique<PauseWaveform>(std::move(config), length_ms, 0, false);
 }
 
+void PauseWaveform::open_with_edge(bool level) {
+  edge_ = level_sample(level);
+  edge_end_ = std::min(one_ms_, total_);
+  lead_in_ = false;
+}
+
 std::optional<float> PauseWaveform::next() {
   if (length_ms_ == 0) return std::nullopt;
+  if (position_ < edge_end_) {
+    ++position_;
+    return edge_;
+  }
   if (lead_in_) {
     // A pause too short for a single sample gives none, lead-in or not.
     if (position_ == 0 && total_ > 0) {
@@ -65,6 +75,10 @@ std::size_t PauseWaveform::fill(std::span<float> out) {
     n += run;
   };
   while (n < out.size()) {
+    if (position_ < edge_end_) {
+      put(edge_, edge_end_ - position_);
+      continue;
+    }
     if (lead_in_) {
       if (position_ == 0 && total_ > 0) {
         put(kSilence, 1);

@@ -20,6 +20,12 @@ class PauseWaveform final : public Waveform {
   // After turbo blocks and for the pause command: silence.
   static std::unique_ptr<PauseWaveform> silent(ConfigRef config, std::uint16_t length_ms);
 
+  // Opens the pause with one millisecond at `level` in place of the lead-in sample (all of
+  // it when the pause is shorter). A pause after data must end the last data pulse with an
+  // edge: silence, or a low pause after a low pulse, gives none, and a loader then cannot
+  // time that pulse and loses the block's last bit. Call before the pause plays.
+  void open_with_edge(bool level);
+
   std::optional<float> next() override;
   std::size_t fill(std::span<float> out) override;
   // Exactly the length in milliseconds, not rounded to samples.
@@ -36,6 +42,8 @@ class PauseWaveform final : public Waveform {
   std::uint16_t length_ms_;
   float hold_;  // the sample held after the lead-in
   bool lead_in_;
+  float edge_ = kSilence;       // the sample of the opening edge
+  std::uint64_t edge_end_ = 0;  // the opening edge covers positions below this
   std::uint64_t total_;   // samples in the whole pause
   std::uint64_t one_ms_;  // samples in one millisecond
   std::uint64_t position_ = 0;

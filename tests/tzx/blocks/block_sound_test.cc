@@ -85,14 +85,14 @@ TEST(BlockSound, WaveformsAtAStartLevel) {
        {{"PilotWaveform:       1 /   3223 pulses", 1.0f},
         sync_low_first,
         {"DataWaveform:        0 /     64 pulses (0+1: 20+12)", -1.0f},
-        {"PauseWaveform:       0 /  44100 samples", 0.0f}}},
+        {"PauseWaveform:       0 /  44100 samples", -1.0f}}},
       {"turbo with an even pilot from high",
        TapeBuilder().turbo(2168, 667, 735, 855, 1710, 3222, 8, 1, data).bytes(),
        kHigh,
        {{"PilotWaveform:       1 /   3222 pulses", 1.0f},
         sync_high_first,
         {"DataWaveform:        0 /     64 pulses (0+1: 20+12)", 1.0f},
-        {"PauseWaveform:       0 /     44 samples", 0.0f}}},
+        {"PauseWaveform:       0 /     44 samples", 1.0f}}},
       {"pure tone from low",
        TapeBuilder().pure_tone(2168, 5).bytes(),
        kLow,
@@ -105,6 +105,11 @@ TEST(BlockSound, WaveformsAtAStartLevel) {
        TapeBuilder().pure_data(855, 1710, 4, 1000, Bytes{0x0F}).bytes(),
        kLow,
        {{"DataWaveform:        0 /      8 pulses (0+1: 4+0)", -1.0f}, low_pause_1s}},
+      {"pure data from high",
+       TapeBuilder().pure_data(855, 1710, 8, 1000, Bytes{0x0F}).bytes(),
+       kHigh,
+       {{"DataWaveform:        0 /     16 pulses (0+1: 4+4)", 1.0f},
+        {"PauseWaveform:       0 /  44100 samples", 1.0f}}},
       {"direct recording takes its levels from the bits",
        TapeBuilder().direct(79, 1000, 8, Bytes{0xF0}).bytes(),
        kLow,
@@ -127,6 +132,54 @@ TEST(BlockSound, WaveformsAtAStartLevel) {
     const BlockPtr block = block_of(c.bytes);
     ASSERT_TRUE(block);
     EXPECT_EQ(shown(block->waveforms(config, c.start)), c.waveforms);
+  }
+}
+
+// A loader times each pulse from edge to edge, so the pause after a data block must end the
+// last pulse with an edge: one millisecond at the opposite level, then the pause's own level.
+TEST(BlockSound, PauseAfterDataEndsTheLastPulse) {
+  const Bytes data = {0xFF, 0xA5};
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool start;
+    float pause_level;  // after the edge
+  };
+  const Case cases[] = {
+      {"standard block", TapeBuilder().standard(data, 100).bytes(), kHigh, -1.0f},
+      {"turbo, odd pilot", TapeBuilder().turbo(2168, 667, 735, 855, 1710, 3223, 8, 100, data).bytes(),
+       kHigh, 0.0f},
+      {"turbo, even pilot",
+       TapeBuilder().turbo(2168, 667, 735, 855, 1710, 3222, 8, 100, data).bytes(), kHigh, 0.0f},
+      {"turbo without data", TapeBuilder().turbo(2168, 667, 735, 855, 1710, 8, 8, 100, {}).bytes(),
+       kLow, 0.0f},
+      {"turbo, 3 used bits",
+       TapeBuilder().turbo(2168, 667, 735, 855, 1710, 3223, 3, 100, data).bytes(), kLow, 0.0f},
+      {"pure data from high", TapeBuilder().pure_data(855, 1710, 8, 100, data).bytes(), kHigh,
+       -1.0f},
+      {"pure data from low", TapeBuilder().pure_data(855, 1710, 8, 100, data).bytes(), kLow,
+       -1.0f},
+  };
+  const ConfigRef config = make_config();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BlockPtr block = block_of(c.bytes);
+    ASSERT_TRUE(block);
+    std::vector<float> before;  // everything up to the pause
+    std::vector<WaveformPtr> waveforms = block->waveforms(config, c.start);
+    ASSERT_FALSE(waveforms.empty());
+    for (std::size_t i = 0; i + 1 < waveforms.size(); ++i) {
+      while (const auto sample = waveforms[i]->next()) before.push_back(*sample);
+    }
+    ASSERT_FALSE(before.empty());
+    std::vector<float> pause;
+    while (const auto sample = waveforms.back()->next()) pause.push_back(*sample);
+    ASSERT_EQ(pause.size(), 4410u);
+    const float edge = -before.back();
+    // The low pause's lead-in sample stands where a low pause already gives the edge.
+    const std::size_t from = pause[0] == 0.0f ? 1 : 0;
+    for (std::size_t i = from; i < 44; ++i) ASSERT_EQ(pause[i], edge) << "sample " << i;
+    for (std::size_t i = 44; i < pause.size(); ++i) ASSERT_EQ(pause[i], c.pause_level) << i;
   }
 }
 

@@ -67,12 +67,15 @@ WaveformPtr random_waveform(Kind kind, Random& random) {
     }
     case Kind::Direct:
       return std::make_unique<DirectWaveform>(config, random.length(400), random.payload(30));
-    case Kind::Pause:
-      // Often a pause of a millisecond or two, where the lead-in is most of it.
-      return std::make_unique<PauseWaveform>(
+    case Kind::Pause: {
+      // Often a pause of a millisecond or two, where the lead-in or the edge is most of it.
+      auto pause = std::make_unique<PauseWaveform>(
           config,
           static_cast<std::uint16_t>(random.chance(30) ? random.below(3) : random.below(300)),
           static_cast<std::uint8_t>(random.below(3)), random.chance(60));
+      if (random.chance(40)) pause->open_with_edge(level);
+      return pause;
+    }
   }
   return nullptr;
 }
