@@ -43,6 +43,17 @@ std::string slurp(const std::filesystem::path& path) {
 
 bool sanitized_build() { return kSanitized; }
 
+void exec_zarvel(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
+  std::vector<char*> argv;
+  std::string binary = ZARVEL_BINARY;
+  argv.push_back(binary.data());
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execv(binary.c_str(), argv.data());
+  _exit(127);
+}
+
 RunResult run_zarvel(const std::vector<std::string>& args, const RunOptions& options) {
   const ScopedTempDir dir;
   const std::filesystem::path out_path = dir.path() / "out", err_path = dir.path() / "err";
@@ -56,7 +67,6 @@ RunResult run_zarvel(const std::vector<std::string>& args, const RunOptions& opt
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    for (const std::string& entry : options.env) putenv(const_cast<char*>(entry.c_str()));
     if (options.file_size_limit >= 0) {
       signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
       const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
@@ -68,13 +78,7 @@ RunResult run_zarvel(const std::vector<std::string>& args, const RunOptions& opt
                          static_cast<rlim_t>(options.memory_limit)};
       setrlimit(RLIMIT_AS, &limit);
     }
-    std::vector<char*> argv;
-    std::string binary = ZARVEL_BINARY;
-    argv.push_back(binary.data());
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
+    exec_zarvel(args, options.env);
   }
   int wait_status = 0;
   struct rusage usage {};

@@ -25,6 +25,11 @@ struct RunOptions {
 // more memory than the program itself uses.
 bool sanitized_build();
 
+// In a forked child: adds the "NAME=value" entries of `env` to the environment and becomes
+// `zarvel args...`; exits with status 127 when that fails.
+[[noreturn]] void exec_zarvel(const std::vector<std::string>& args,
+                              const std::vector<std::string>& env);
+
 // Runs `zarvel args...` with stdin from /dev/null.
 RunResult run_zarvel(const std::vector<std::string>& args, const RunOptions& options = {});
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/run_binary.h"
+
 namespace zarvel::testing {
 
 TerminalProgram::TerminalProgram(const std::vector<std::string>& args,
@@ -35,14 +37,7 @@ TerminalProgram::TerminalProgram(const std::vector<std::string>& args,
     dup2(terminal_, 2);
     close(controller_);
     close(terminal_);
-    for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
-    std::vector<char*> argv;
-    std::string binary = ZARVEL_BINARY;
-    argv.push_back(binary.data());
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
+    exec_zarvel(args, env);
   }
 }
 
