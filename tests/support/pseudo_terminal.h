@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <termios.h>
+
 namespace zarvel::testing {
 
 class PseudoTerminal {
@@ -30,6 +32,9 @@ class PseudoTerminal {
   int controller_ = -1;
   int terminal_ = -1;
 };
+
+// Fails the current test where two terminal settings differ (flags and control characters).
+void expect_same_settings(const termios& a, const termios& b);
 
 }  // namespace zarvel::testing
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/pseudo_terminal.h"
 #include "support/run_binary.h"
 #include "support/tape_builder.h"
 #include "support/terminal_program.h"
@@ -13,6 +14,7 @@ namespace zarvel {
 namespace {
 
 using std::chrono::milliseconds;
+using testing::expect_same_settings;
 using testing::row_containing;
 using testing::screen_contains;
 using testing::ScreenModel;
@@ -26,14 +28,6 @@ const std::vector<std::string> kDummyAudio = {"SDL_AUDIODRIVER=dummy"};
 constexpr milliseconds kPatience(30000);
 
 const char* const kShellScreen = "$ ls\r\ngame.tzx\r\n$ zarvel play game.tzx\r\n";
-
-void expect_same_settings(const termios& a, const termios& b) {
-  EXPECT_EQ(a.c_iflag, b.c_iflag);
-  EXPECT_EQ(a.c_oflag, b.c_oflag);
-  EXPECT_EQ(a.c_cflag, b.c_cflag);
-  EXPECT_EQ(a.c_lflag, b.c_lflag);
-  for (std::size_t i = 0; i < NCCS; ++i) EXPECT_EQ(a.c_cc[i], b.c_cc[i]) << "c_cc[" << i << "]";
-}
 
 std::function<bool(const ScreenModel&)> shows(std::string text) {
   return [text](const ScreenModel& screen) { return row_containing(screen, text) >= 0; };

@@ -14,20 +14,13 @@ namespace zarvel {
 namespace {
 
 using std::chrono::milliseconds;
+using testing::expect_same_settings;
 using testing::PseudoTerminal;
 
 termios settings(int fd) {
   termios t{};
   EXPECT_EQ(tcgetattr(fd, &t), 0);
   return t;
-}
-
-void expect_same_settings(const termios& a, const termios& b) {
-  EXPECT_EQ(a.c_iflag, b.c_iflag);
-  EXPECT_EQ(a.c_oflag, b.c_oflag);
-  EXPECT_EQ(a.c_cflag, b.c_cflag);
-  EXPECT_EQ(a.c_lflag, b.c_lflag);
-  for (std::size_t i = 0; i < NCCS; ++i) EXPECT_EQ(a.c_cc[i], b.c_cc[i]) << "c_cc[" << i << "]";
 }
 
 TEST(Terminal, RawModeIsSwitchedOffToExactlyTheSettingsFound) {
