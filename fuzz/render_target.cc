@@ -12,6 +12,7 @@
 #include "fuzz_targets.h"
 #include "main/config.h"
 #include "tzx/duration.h"
+#include "tzx/tape_signal.h"
 #include "tzx/waveforms/waveform.h"
 
 namespace zarvel {
@@ -109,9 +110,9 @@ void drain(Waveform& waveform) {
 }
 
 void render(const TzxData& tape, const ConfigRef& config) {
-  bool level = true;
+  TapeSignal signal(config);
   for (const BlockPtr& block : tape.blocks) {
-    std::vector<WaveformPtr> waveforms = block->waveforms(config, level);
+    std::vector<WaveformPtr> waveforms = signal.next(*block);
     fuzz::require(!waveforms.empty(), "a block gave no waveform");
     for (const WaveformPtr& waveform : waveforms) {
       look_at(*waveform);
@@ -119,7 +120,6 @@ void render(const TzxData& tape, const ConfigRef& config) {
       seek_around(*waveform);
       drain(*waveform);
     }
-    level = block->end_level(config, level);
   }
 }
 

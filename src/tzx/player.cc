@@ -4,6 +4,7 @@
 #include <limits>
 #include <thread>
 
+#include "tzx/tape_signal.h"
 #include "tzx/waveforms/empty_waveform.h"
 
 namespace zarvel {
@@ -59,11 +60,11 @@ TapePlayer::TapePlayer(std::unique_ptr<AudioSink> sink, ConfigRef config,
   sink_->pause();
   blocks_.reserve(blocks.size());
   block_durations_.reserve(blocks.size());
-  bool level = true;
+  TapeSignal signal(config_);
   for (const BlockPtr& block : blocks) {
     BlockPtr copy = block->clone();
     Duration block_duration{0};
-    for (WaveformPtr& waveform : copy->waveforms(config_, level)) {
+    for (WaveformPtr& waveform : signal.next(*copy)) {
       const Duration duration =
           std::max(waveform->duration().value_or(Duration::zero()), Duration::zero());
       block_duration = saturating_add(block_duration, duration);
@@ -76,7 +77,6 @@ TapePlayer::TapePlayer(std::unique_ptr<AudioSink> sink, ConfigRef config,
       }
       pristine_waveforms_.push_back(std::move(waveform));
     }
-    level = copy->end_level(config_, level);
     blocks_.push_back(std::move(copy));
     block_durations_.push_back(block_duration);
   }

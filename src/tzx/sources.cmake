@@ -7,6 +7,7 @@ list(APPEND ZARVEL_SOURCES
   src/tzx/player.cc
   src/tzx/read_error.cc
   src/tzx/tape_reader.cc
+  src/tzx/tape_signal.cc
   src/tzx/tzx_data.cc
   src/tzx/utf8.cc
 )

@@ -58,11 +58,17 @@ std::vector<WaveformPtr> block_waveforms(const StandardSpeedDataBlock& block,
       std::make_unique<PilotWaveform>(config, 2168, pilot_pulses(block.data), start_level));
   waveforms.push_back(std::make_unique<SyncWaveform>(config, 667, !start_level, 735, start_level));
   waveforms.push_back(std::make_unique<DataWaveform>(config, 855, 1710, block.data, !start_level));
-  waveforms.push_back(PauseWaveform::low(config, block.pause));
+  // Sync and data are an even number of pulses, so the last pulse is at start_level. A low
+  // pause after a low pulse would only lengthen it, so the pause then opens with a high edge.
+  auto pause = PauseWaveform::low(config, block.pause);
+  if (!start_level) pause->open_with_edge(true);
+  waveforms.push_back(std::move(pause));
   return waveforms;
 }
 
-bool block_end_level(const StandardSpeedDataBlock& block, const ConfigRef&, bool) {
+bool block_end_level(const StandardSpeedDataBlock& block, const ConfigRef&, bool start_level) {
+  // Without a pause the next block starts with the edge that ends the last pulse.
+  if (block.pause == 0) return !start_level;
   return block.pause != 0xFFFF;
 }
 

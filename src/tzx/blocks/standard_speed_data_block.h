@@ -26,7 +26,8 @@ inline std::uint8_t block_id(const StandardSpeedDataBlock&) {
 // Pilot (8063 pulses before a header, 3223 before data), sync, data and a low pause.
 std::vector<WaveformPtr> block_waveforms(const StandardSpeedDataBlock& block,
                                          const ConfigRef& config, bool start_level);
-// High after the block, whatever the start; low only after a pause of 65535 ms.
+// Without a pause: opposite to the start level, the level of the last pulse. After a pause:
+// high, or low after a pause of 65535 ms.
 bool block_end_level(const StandardSpeedDataBlock& block, const ConfigRef& config,
                      bool start_level);
 // The CPC record line of the data bytes, if they hold one.

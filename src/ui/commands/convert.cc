@@ -18,6 +18,7 @@
 #endif
 
 #include "main/fatal.h"
+#include "tzx/tape_signal.h"
 #include "ui/commands/output_file.h"
 
 namespace zarvel {
@@ -153,12 +154,11 @@ tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config, const
     return tl::unexpected(fmt::format("Cannot open output wav file: {}", sf_strerror(nullptr)));
   // On the heap: two chunks are too large for a thread's stack to carry lightly.
   const auto writer = std::make_unique<PcmWriter>(wav.get());
-  bool level = true;
+  TapeSignal signal(config);
   for (const BlockPtr& block : tape.blocks) {
-    for (const WaveformPtr& waveform : block->waveforms(config, level)) {
+    for (const WaveformPtr& waveform : signal.next(*block)) {
       if (auto written = writer->put(*waveform); !written) return write_failure(written.error());
     }
-    level = block->end_level(config, level);
   }
   if (auto written = writer->flush(); !written) return write_failure(written.error());
   // Closing writes the header's size fields; a failure there is a failed write too.

@@ -8,6 +8,7 @@
 
 #include "main/fatal.h"
 #include "tzx/player.h"
+#include "tzx/tape_signal.h"
 #include "ui/audio/audio_output.h"
 #include "ui/commands/play_keys.h"
 #include "ui/commands/play_screen.h"
@@ -29,12 +30,11 @@ class CollectedLines final : public LineSink {
 
 // Whether any block gives a waveform that lasts some time.
 bool has_sound(const std::vector<BlockPtr>& blocks, const ConfigRef& config) {
-  bool level = true;
+  TapeSignal signal(config);
   for (const BlockPtr& block : blocks) {
-    for (const WaveformPtr& waveform : block->waveforms(config, level)) {
+    for (const WaveformPtr& waveform : signal.next(*block)) {
       if (waveform->duration().value_or(Duration::zero()) > Duration::zero()) return true;
     }
-    level = block->end_level(config, level);
   }
   return false;
 }

@@ -71,7 +71,7 @@ TEST(BlockSound, WaveformsAtAStartLevel) {
        {{"PilotWaveform:       1 /   3223 pulses", -1.0f},
         sync_high_first,
         {"DataWaveform:        0 /     64 pulses (0+1: 20+12)", 1.0f},
-        low_pause_1s}},
+        {"PauseWaveform:       0 /  44100 samples", 1.0f}}},
       {"standard block without bytes: a data block's pilot and no data",
        TapeBuilder().standard(Bytes{}, 0).bytes(),
        kHigh,
@@ -146,7 +146,8 @@ TEST(BlockSound, PauseAfterDataEndsTheLastPulse) {
     float pause_level;  // after the edge
   };
   const Case cases[] = {
-      {"standard block", TapeBuilder().standard(data, 100).bytes(), kHigh, -1.0f},
+      {"standard block from high", TapeBuilder().standard(data, 100).bytes(), kHigh, -1.0f},
+      {"standard block from low", TapeBuilder().standard(data, 100).bytes(), kLow, -1.0f},
       {"turbo, odd pilot", TapeBuilder().turbo(2168, 667, 735, 855, 1710, 3223, 8, 100, data).bytes(),
        kHigh, 0.0f},
       {"turbo, even pilot",
@@ -192,7 +193,10 @@ TEST(BlockSound, LevelAfterTheBlock) {
   };
   const Bytes one = {0xFF};
   const Case cases[] = {
-      {"standard, pause 0", TapeBuilder().standard(one, 0).bytes(), kLow, kHigh},
+      // Without a pause the last pulse, at the start level, ends with the next block's edge.
+      {"standard, pause 0, from low", TapeBuilder().standard(one, 0).bytes(), kLow, kHigh},
+      {"standard, pause 0, from high", TapeBuilder().standard(one, 0).bytes(), kHigh, kLow},
+      {"standard without bytes, pause 0", TapeBuilder().standard(Bytes{}, 0).bytes(), kHigh, kLow},
       {"standard, pause 65534", TapeBuilder().standard(one, 65534).bytes(), kLow, kHigh},
       {"standard, pause 65535", TapeBuilder().standard(one, 65535).bytes(), kHigh, kLow},
       {"turbo with a pause", TapeBuilder().turbo(1, 2, 3, 4, 5, 3223, 8, 1, one).bytes(), kLow,
