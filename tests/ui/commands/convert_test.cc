@@ -120,7 +120,7 @@ TEST(ConvertCommand, WritesMono16BitWavOfTheSignal) {
   const ScopedTempDir dir;
   const auto tape_path = dir.path() / "t.tzx";
   std::filesystem::copy_file(
-      TapeBuilder().header().pure_tone(2168, 3).pause(1).pulse_sequence({667, 735}).write().path(),
+      TapeBuilder().header().pure_tone(2168, 3).pause(2).pulse_sequence({667, 735}).write().path(),
       tape_path);
   const auto result = run_zarvel({"convert", tape_path.string()});
   ASSERT_EQ(result.status, 0) << result.err;
@@ -130,10 +130,11 @@ TEST(ConvertCommand, WritesMono16BitWavOfTheSignal) {
   EXPECT_EQ(wav.info.samplerate, 44100);
   EXPECT_EQ(wav.info.channels, 1);
   EXPECT_EQ(wav.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-  // Three pilot pulses from high, 1 ms of silence (44 samples), then two pulses continuing
-  // from the level the tone left (low after an odd count).
+  // Three pilot pulses from high; the pause opens with 1 ms (44 samples) low, the edge that
+  // ends the last pulse, then 1 ms of silence; then two pulses continuing from the level the
+  // tone left (low after an odd count).
   const std::vector<std::pair<short, std::size_t>> expected = {
-      {32767, 27}, {-32767, 27}, {32767, 27}, {0, 44}, {-32767, 8}, {32767, 9}};
+      {32767, 27}, {-32767, 27}, {32767, 27}, {-32767, 44}, {0, 44}, {-32767, 8}, {32767, 9}};
   EXPECT_EQ(runs(wav.samples), expected);
 }
 
