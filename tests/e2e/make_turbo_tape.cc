@@ -1,6 +1,8 @@
 // Writes the turbo tape of the signal round trip: no shared tape has turbo blocks with ROM
 // timings and a pause of their own, the case where the pause must end the last data pulse.
-// Pilots of odd and even length, so that the data ends at either level.
+// Pilots of odd and even length, so that the data ends at either level. Then pause blocks that
+// must end the last pulse of a block without a pause, and a standard block that starts low,
+// whose own low pause must end its low last pulse.
 //   zarvel_make_turbo_tape OUT.tzx
 #include <cstdio>
 #include <fstream>
@@ -19,7 +21,14 @@ int main(int argc, char** argv) {
       .turbo(2168, 667, 735, 855, 1710, 3223, 8, 1000,
              spectrum_block(0x00, spectrum_header_body(3, "turbo", 8, 32768, 32768)))
       .turbo(2168, 667, 735, 855, 1710, 3222, 8, 1000, spectrum_block(0xFF, body))
-      .turbo(2168, 667, 735, 855, 1710, 3223, 8, 500, spectrum_block(0xFF, body));
+      .turbo(2168, 667, 735, 855, 1710, 3223, 8, 500, spectrum_block(0xFF, body))
+      .turbo(2168, 667, 735, 855, 1710, 3223, 8, 0, spectrum_block(0xFF, body))  // high to low
+      .pause(1000)
+      .standard(spectrum_block(0xFF, body), 0)  // low to high
+      .pause(1000)
+      .turbo(2168, 667, 735, 855, 1710, 3223, 8, 0, spectrum_block(0xFF, body))  // high to low
+      .pause(500)
+      .standard(spectrum_block(0xFF, body), 1000);
   const Bytes bytes = tape.bytes();
   std::ofstream out(argv[1], std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

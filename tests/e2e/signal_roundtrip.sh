@@ -17,13 +17,13 @@
 # - an edge that ends the last pulse of every data block. A data block's own pause gives one
 #   (the silent pause of a turbo block opens with a millisecond at the opposite level for
 #   this: before it did, a turbo block with ROM timings, 5 bytes and a 1000 ms pause came back
-#   as 4 bytes and 7 bits). A pause block after a block with pause 0 is silence and gives none,
-#   nor does a 0 ms pause before a pilot that starts at the level of that last pulse. Such a
-#   block comes back without its last bit, or merged with the next one, so those tapes are
-#   skipped with the reason. Measured on small tapes: the 1-byte block of
-#   lsp_trailing_pause.tzx (pause 0, then a 1000 ms pause block) comes back as 7 bits; two
-#   3-byte standard blocks joined by pause 0 as 2 bytes and 7 bits, then 3 bytes (tape2wav's
-#   rendering merges them into one block);
+#   as 4 bytes and 7 bits), and so does a pause block after a block with pause 0 (before it
+#   did, the 1-byte block of lsp_trailing_pause.tzx came back as 7 bits);
+# - a gap between data blocks: it reads the pilot of a block that follows another without a
+#   pause as more data bits, whatever edge stands between them, so such tapes are skipped with
+#   the reason. Measured on explodingplanets.tzx: its 6914-byte block with pause 0 came back as
+#   7437 bytes, the 504 bytes of the next header's 8063 pilot pulses and that 19-byte header
+#   run on to it;
 # - timings near the ROM loader's: it tells pilot, sync and bits apart by pulse length;
 # - whole bytes: it drops the bits of a last byte that a block plays only in part (it prints
 #   "Error have incomplete byte"), so of such a byte only the bits that do come back are
@@ -76,7 +76,7 @@ plan() {
     END {
       finish()
       reason = ""
-      open = 0  # a data block whose last pulse no edge has ended yet
+      open = 0  # a data block with pause 0 that no pause block has followed yet
       for (i = 1; i <= n && reason == ""; i++) {
         if (ids[i] ~ /^1[2-9]$/) {
           reason = sprintf("block %d is a 0x%s block, not a standard or turbo data block", i, ids[i])
@@ -86,15 +86,13 @@ plan() {
           } else if (bytes[i] == 0) {
             reason = sprintf("block %d has no data bytes", i)
           } else if (open) {
-            reason = sprintf("blocks %d and %d are joined by a 0 ms pause, so the decoder " \
-                             "finds no edge between them", open, i)
+            reason = sprintf("blocks %d and %d are joined by a 0 ms pause, and the decoder " \
+                             "reads the pilot of the second as data bits of the first", open, i)
           }
           open = pauses[i] == 0 ? i : 0
           list = list " " used[i]
-        } else if (ids[i] == "20" && pauses[i] > 0 && open) {
-          reason = sprintf("block %d has pause 0 and the pause block %d after it is silent, " \
-                           "which gives no edge to end its last pulse, and the decoder loses " \
-                           "the last bit", open, i)
+        } else if (ids[i] == "20" && pauses[i] > 0) {
+          open = 0  # the pause gives the gap
         }
       }
       if (reason == "" && list == "") reason = "the tape has no data block"
