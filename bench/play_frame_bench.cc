@@ -12,9 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "ui/commands/play_screen.h"
-#include "ui/terminal/inline_view.h"
-#include "ui/terminal/terminal.h"
+#include "commands/play_screen.h"
+#include "terminal/inline_view.h"
+#include "terminal/terminal.h"
 
 namespace zarvel {
 namespace {

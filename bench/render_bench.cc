@@ -8,11 +8,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "main/config.h"
-#include "tzx/waveforms/data_waveform.h"
-#include "tzx/waveforms/direct_waveform.h"
-#include "tzx/waveforms/pause_waveform.h"
-#include "tzx/waveforms/pilot_waveform.h"
+#include "waveform/config.h"
+#include "waveform/data_waveform.h"
+#include "waveform/direct_waveform.h"
+#include "waveform/pause_waveform.h"
+#include "waveform/pilot_waveform.h"
 
 namespace zarvel {
 namespace {

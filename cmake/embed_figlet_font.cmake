@@ -9,7 +9,7 @@ string(REPEAT "0x[0-9a-f][0-9a-f]," 16 row)
 string(REGEX REPLACE "(${row})" "\\1\n    " bytes "${bytes}")
 file(WRITE "${OUTPUT}.tmp"
 "// Generated from ${INPUT} at build time; do not edit.
-#include \"ui/commands/figlet_standard_font.h\"
+#include \"commands/figlet_standard_font.h\"
 
 namespace zarvel {
 namespace {

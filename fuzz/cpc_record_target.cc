@@ -8,7 +8,7 @@
 #include "fuzz_input.h"
 #include "fuzz_targets.h"
 #include "support/cpc_record_builder.h"
-#include "tzx/tap/cpc.h"
+#include "cpc/cpc.h"
 
 namespace zarvel {
 namespace {

@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "tzx/tzx_data.h"
+#include "tape/tzx_data.h"
 
 namespace zarvel::fuzz {
 

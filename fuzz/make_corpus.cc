@@ -11,11 +11,11 @@
 
 #include "support/cpc_record_builder.h"
 #include "support/tape_builder.h"
-#include "tzx/blocks/pure_data_block.h"
-#include "tzx/blocks/record_block.h"
-#include "tzx/blocks/standard_speed_data_block.h"
-#include "tzx/blocks/turbo_speed_data_block.h"
-#include "tzx/tzx_data.h"
+#include "tape/blocks/pure_data_block.h"
+#include "tape/blocks/record_block.h"
+#include "tape/blocks/standard_speed_data_block.h"
+#include "tape/blocks/turbo_speed_data_block.h"
+#include "tape/tzx_data.h"
 
 namespace zarvel::testing {
 namespace {

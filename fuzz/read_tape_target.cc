@@ -8,8 +8,8 @@
 
 #include "fuzz_input.h"
 #include "fuzz_targets.h"
-#include "main/config.h"
-#include "ui/commands/inspect.h"
+#include "waveform/config.h"
+#include "commands/inspect.h"
 
 namespace zarvel::fuzz {
 

@@ -10,10 +10,10 @@
 
 #include "fuzz_input.h"
 #include "fuzz_targets.h"
-#include "main/config.h"
-#include "tzx/duration.h"
-#include "tzx/tape_signal.h"
-#include "tzx/waveforms/waveform.h"
+#include "waveform/config.h"
+#include "waveform/duration.h"
+#include "signal/tape_signal.h"
+#include "waveform/waveform.h"
 
 namespace zarvel {
 namespace {

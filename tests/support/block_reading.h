@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "support/tape_builder.h"
-#include "tzx/blocks.h"
-#include "tzx/tzx_data.h"
+#include "tape/blocks.h"
+#include "tape/tzx_data.h"
 
 namespace zarvel::testing {
 

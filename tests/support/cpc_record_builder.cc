@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tzx/tap/crc_reader.h"
+#include "cpc/crc_reader.h"
 
 namespace zarvel::testing {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tzx/tap/cpc.h"
+#include "cpc/cpc.h"
 
 namespace zarvel::testing {
 

@@ -6,7 +6,7 @@
 
 #include "support/cpc_record_builder.h"
 #include "support/tape_builder.h"
-#include "tzx/tap/cpc.h"
+#include "cpc/cpc.h"
 
 namespace zarvel::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "ui/terminal/char_width.h"
+#include "terminal/char_width.h"
 
 namespace zarvel::testing {
 namespace {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "ui/terminal/buffer.h"
-#include "ui/terminal/style.h"
+#include "terminal/buffer.h"
+#include "terminal/style.h"
 
 namespace zarvel::testing {
 

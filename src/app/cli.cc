@@ -1,0 +1,210 @@
+#include "app/cli.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include "app/fatal.h"
+
+namespace zarvel {
+namespace {
+
+constexpr std::string_view kVersion = "0.3.1";
+
+struct HelpTexts {
+  bool long_form;
+  std::string pick(std::string_view short_text, std::string_view long_text) const {
+    return std::string(long_form ? long_text : short_text);
+  }
+};
+
+// Strict decimal within T's range: no octal, hex, spaces or signs on unsigned values.
+template <typename T>
+std::optional<T> parse_number(const std::string& text) {
+  T value{};
+  const char* end = text.data() + text.size();
+  const char* begin = text.data();
+  if constexpr (std::is_unsigned_v<T>) {
+    if (begin != end && *begin == '+') ++begin;
+  }
+  const auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (ec != std::errc() || ptr != end || begin == end) return std::nullopt;
+  return value;
+}
+
+template <typename T>
+CLI::Validator number_validator(std::string_view name) {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        if (parse_number<T>(text)) return {};
+        return fmt::format("Value {} is not a valid number in {}..{}", text,
+                           std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+      },
+      std::string(name));
+}
+
+// Option values as typed; converted once parsing has succeeded.
+struct ConfigTexts {
+  std::string platform, sample_rate, buffer_length_ms, playback_duration_percent;
+  CLI::Option* platform_option = nullptr;
+  CLI::Option* sample_rate_option = nullptr;
+  CLI::Option* buffer_option = nullptr;
+  CLI::Option* percent_option = nullptr;
+
+  void add_to(CLI::App& command, const HelpTexts& help) {
+    platform_option =
+        command
+            .add_option("-p,--platform", platform,
+                        help.pick("The platform. Determined automatically from the filename if not "
+                                  "supplied",
+                                  "The platform. Determined automatically from the filename if not "
+                                  "supplied.\n\nDoes not affect playback: use the "
+                                  "--playback-duration-percent option to adjust playback speed."))
+            ->type_name("PLATFORM")
+            ->check(CLI::IsMember({"amstrad-cpc", "zx-spectrum"}));
+    sample_rate_option =
+        command
+            .add_option("-s,--sample-rate", sample_rate,
+                        "The sample rate to use for playback. Defaults to 44100 if not supplied")
+            ->type_name("SAMPLE_RATE")
+            ->check(number_validator<std::uint32_t>("u32"));
+    buffer_option =
+        command
+            .add_option("-b,--buffer-length-ms", buffer_length_ms,
+                        help.pick("The length of the playback buffer in ms. Defaults to 200ms if "
+                                  "not supplied",
+                                  "The length of the playback buffer in ms. Defaults to 200ms if "
+                                  "not supplied.\n\nOnly used by play mode - does not affect "
+                                  "convert."))
+            ->type_name("BUFFER_LENGTH_MS")
+            ->check(number_validator<std::uint32_t>("u32"));
+    percent_option =
+        command
+            .add_option("-d,--playback-duration-percent", playback_duration_percent,
+                        help.pick("Playback speed adjustment: a positive or negative integer "
+                                  "percentage",
+                                  "Playback speed adjustment: a positive or negative integer "
+                                  "percentage.\n\nPositive numbers increase playback duration. "
+                                  "Defaults to zero (standard playback speed) if not supplied."))
+            ->type_name("PLAYBACK_DURATION_PERCENT")
+            ->check(number_validator<std::int32_t>("i32"));
+  }
+
+  ConfigArgs args() const {
+    ConfigArgs args;
+    if (platform_option->count() > 0) {
+      args.platform = platform == "amstrad-cpc" ? Platform::AmstradCPC : Platform::ZXSpectrum;
+    }
+    if (sample_rate_option->count() > 0)
+      args.sample_rate = parse_number<std::uint32_t>(sample_rate);
+    if (buffer_option->count() > 0) {
+      args.buffer_length_ms = parse_number<std::uint32_t>(buffer_length_ms);
+    }
+    if (percent_option->count() > 0) {
+      args.playback_duration_percent = parse_number<std::int32_t>(playback_duration_percent);
+    }
+    return args;
+  }
+};
+
+void add_file_name(CLI::App& command, std::string& file_name) {
+  command.add_option("FILE_NAME", file_name, "The tape file (tzx / cdt)")
+      ->required()
+      ->type_name("FILE_NAME");
+}
+
+bool asks_for_long_help(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") return false;
+    if (arg == "--help") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+tl::expected<Cli, int> parse_command_line(int argc, const char* const* argv) {
+  const HelpTexts help{asks_for_long_help(argc, argv)};
+  CLI::App app("zarvel: A utility for interacting with TZX / CDT tape files", "zarvel");
+  app.require_subcommand(0, 1);
+  app.add_flag_callback(
+      "-V,--version", [] { throw CLI::CallForVersion(fmt::format("zarvel {}", kVersion), 0); },
+      "Print version information and exit");
+
+  CLI::App* convert = app.add_subcommand("convert", "Convert a tape file to wav");
+  ConfigTexts convert_config;
+  ConvertArgs convert_args;
+  std::string output_file_name;
+  convert_config.add_to(*convert, help);
+  add_file_name(*convert, convert_args.file.file_name);
+  CLI::Option* output_option =
+      convert
+          ->add_option("-o,--output-file-name", output_file_name,
+                       "The filename to output to. Defaults to the same name as the tzx / cdt "
+                       "file with a .wav extension if not supplied")
+          ->type_name("OUTPUT_FILE_NAME");
+
+  CLI::App* inspect = app.add_subcommand("inspect", "Inspect a tape file");
+  InspectArgs inspect_args;
+  add_file_name(*inspect, inspect_args.file.file_name);
+  inspect->add_flag("-w,--waveforms", inspect_args.waveforms,
+                    "Include waveforms in the inspection");
+
+  CLI::App* play = app.add_subcommand("play", "Play a tape file");
+  ConfigTexts play_config;
+  PlayArgs play_args;
+  play_config.add_to(*play, help);
+  add_file_name(*play, play_args.file.file_name);
+
+  if (argc <= 1) {
+    std::fputs(app.help().c_str(), stdout);
+    return tl::unexpected(kExitUsage);
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return tl::unexpected(app.exit(e));
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return tl::unexpected(kExitUsage);
+  }
+
+  Cli cli;
+  if (convert->parsed()) {
+    convert_args.config = convert_config.args();
+    if (output_option->count() > 0) convert_args.output_file_name = output_file_name;
+    cli.command = std::move(convert_args);
+  } else if (inspect->parsed()) {
+    cli.command = std::move(inspect_args);
+  } else if (play->parsed()) {
+    play_args.config = play_config.args();
+    cli.command = std::move(play_args);
+  }
+  return cli;
+}
+
+Config config_for(const Command& command) {
+  const ConfigArgs* args = nullptr;
+  if (const auto* convert = std::get_if<ConvertArgs>(&command)) args = &convert->config;
+  if (const auto* play = std::get_if<PlayArgs>(&command)) args = &play->config;
+  Config config;
+  if (!args) return config;  // inspect: always the defaults
+  config.platform = args->platform.value_or(
+      platform_from_file_name(file_name_of(command)).value_or(Platform::ZXSpectrum));
+  config.sample_rate = args->sample_rate.value_or(config.sample_rate);
+  config.buffer_length_ms = args->buffer_length_ms.value_or(config.buffer_length_ms);
+  config.playback_duration_percent =
+      args->playback_duration_percent.value_or(config.playback_duration_percent);
+  return config;
+}
+
+const std::string& file_name_of(const Command& command) {
+  return std::visit([](const auto& args) -> const std::string& { return args.file.file_name; },
+                    command);
+}
+
+}  // namespace zarvel

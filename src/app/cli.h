@@ -1,0 +1,61 @@
+// The command line: three commands and their options, parsed into plain records.
+#ifndef ZARVEL_MAIN_CLI_H_
+#define ZARVEL_MAIN_CLI_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include <tl/expected.hpp>
+
+#include "waveform/config.h"
+
+namespace zarvel {
+
+struct ConfigArgs {
+  std::optional<Platform> platform;
+  std::optional<std::uint32_t> sample_rate;
+  std::optional<std::uint32_t> buffer_length_ms;
+  std::optional<std::int32_t> playback_duration_percent;
+};
+
+struct FileArgs {
+  std::string file_name;
+};
+
+struct ConvertArgs {
+  ConfigArgs config;
+  FileArgs file;
+  std::optional<std::string> output_file_name;
+};
+
+struct InspectArgs {
+  FileArgs file;
+  bool waveforms = false;
+};
+
+struct PlayArgs {
+  ConfigArgs config;
+  FileArgs file;
+};
+
+using Command = std::variant<ConvertArgs, InspectArgs, PlayArgs>;
+
+struct Cli {
+  std::optional<Command> command;
+};
+
+// Parses argv. On help, version or a usage error the text has been printed and the
+// unexpected value is the exit status (0 for help and version, kExitUsage otherwise).
+tl::expected<Cli, int> parse_command_line(int argc, const char* const* argv);
+
+// The settings for a command: absent options take their defaults, an absent platform
+// comes from the file's extension; inspect always gets the default Config.
+Config config_for(const Command& command);
+
+const std::string& file_name_of(const Command& command);
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_MAIN_CLI_H_

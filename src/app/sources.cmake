@@ -1,0 +1,4 @@
+list(APPEND ZARVEL_SOURCES
+  src/app/cli.cc
+  src/app/fatal.cc
+)

@@ -1,0 +1,21 @@
+// The inspect command: a plain-text listing of a tape on standard output.
+#ifndef ZARVEL_UI_COMMANDS_INSPECT_H_
+#define ZARVEL_UI_COMMANDS_INSPECT_H_
+
+#include <cstdio>
+#include <string>
+
+#include "waveform/config.h"
+#include "tape/tzx_data.h"
+#include "commands/command_result.h"
+
+namespace zarvel {
+
+// Lists the tape on `out`; with `waveforms`, one line per waveform of each block, every
+// block built from the high level. A write failure is returned (quietly for a closed pipe).
+CommandResult inspect(const std::string& file_name, const ConfigRef& config, bool waveforms,
+                      const TzxData& tape, std::FILE* out = stdout);
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_UI_COMMANDS_INSPECT_H_

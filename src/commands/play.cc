@@ -1,0 +1,205 @@
+#include "commands/play.h"
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/fatal.h"
+#include "play/player.h"
+#include "signal/tape_signal.h"
+#include "play/audio_output.h"
+#include "commands/play_keys.h"
+#include "commands/play_screen.h"
+#include "terminal/inline_view.h"
+#include "terminal/terminal.h"
+
+namespace zarvel {
+namespace {
+
+constexpr auto kKeyWait = std::chrono::milliseconds(20);
+constexpr auto kTurnSleep = std::chrono::milliseconds(10);
+
+// Collects the detail lines a block adds, to print them under its history line.
+class CollectedLines final : public LineSink {
+ public:
+  void add_line(std::string_view text) override { lines.emplace_back(text); }
+  std::vector<std::string> lines;
+};
+
+// Whether any block gives a waveform that lasts some time.
+bool has_sound(const std::vector<BlockPtr>& blocks, const ConfigRef& config) {
+  TapeSignal signal(config);
+  for (const BlockPtr& block : blocks) {
+    for (const WaveformPtr& waveform : signal.next(*block)) {
+      if (waveform->duration().value_or(Duration::zero()) > Duration::zero()) return true;
+    }
+  }
+  return false;
+}
+
+TerminalResult<void> insert_lines(InlineView& view, const std::vector<Line>& lines) {
+  return view.insert_before(lines.size(), [&](Buffer& buffer) {
+    for (std::size_t y = 0; y < lines.size(); ++y) buffer.put_line(0, y, lines[y], buffer.width());
+  });
+}
+
+// Prints the history line and detail lines of every block the position has passed.
+TerminalResult<void> list_passed_blocks(InlineView& view, const TapePlayer& player,
+                                        std::size_t& listed) {
+  while (listed < player.current_block()) {
+    const Block& block = *player.blocks()[listed];
+    std::vector<Line> lines{history_line(listed, player.blocks().size(),
+                                         player.block_durations()[listed], block.text())};
+    CollectedLines details;
+    block.add_details(details);
+    for (const std::string& line : details.lines) lines.push_back(detail_line(line));
+    if (TerminalResult<void> shown = insert_lines(view, lines); !shown) return shown;
+    ++listed;
+  }
+  return {};
+}
+
+// The terminal as the command found it comes back on every way out: `finish` on the
+// normal one, the destructor (errors ignored) on an error or an exception.
+class TerminalSession {
+ public:
+  explicit TerminalSession(Terminal& terminal) : terminal_(terminal) {}
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+  ~TerminalSession() {
+    if (active_) (void)finish();
+  }
+
+  TerminalResult<void> start() {
+    active_ = true;
+    if (TerminalResult<void> raw = terminal_.enable_raw_mode(); !raw) return raw;
+    terminal_.write(kHideCursor);
+    return terminal_.flush();
+  }
+
+  // Raw mode off, the cursor shown, two line breaks below the view; the first error.
+  TerminalResult<void> finish() {
+    active_ = false;
+    TerminalResult<void> result = terminal_.disable_raw_mode();
+    terminal_.write(kShowCursor);
+    if (TerminalResult<void> shown = terminal_.flush(); result && !shown) result = shown;
+    terminal_.write("\n\n");
+    if (TerminalResult<void> ended = terminal_.flush(); result && !ended) result = ended;
+    return result;
+  }
+
+ private:
+  Terminal& terminal_;
+  bool active_ = false;
+};
+
+// Carries out what `key` does; false when it finishes the command. A seek asks for a
+// frame, since the player stays paused after it.
+bool handle_key(const KeyEvent& key, TapePlayer& player, bool& redraw) {
+  std::optional<std::size_t> target;
+  switch (play_action(key)) {
+    case PlayAction::Finish:
+      return false;
+    case PlayAction::TogglePause:
+      player.toggle_pause();
+      break;
+    case PlayAction::PreviousBlock:
+      target = previous_block(player.current_block(), player.block_durations());
+      break;
+    case PlayAction::NextBlock:
+      target = next_block(player.current_block(), player.blocks().size());
+      break;
+    case PlayAction::None:
+      break;
+  }
+  if (target) {
+    player.seek_to_block(*target);
+    redraw = true;
+  }
+  return true;
+}
+
+// Turns of the loop until the tape has been heard or the user quits.
+TerminalResult<void> run_turns(Terminal& terminal, InlineView& view, TapePlayer& player,
+                               const Line& title, const Line& help) {
+  bool redraw = true;
+  std::size_t listed = 0;
+  while (true) {
+    if (redraw) {
+      // The picture and the data view follow the sound being heard now.
+      if (!player.paused()) {
+        (void)player.current_waveform_copy().seek_to(player.waveform_progress().first);
+      }
+      TerminalResult<void> drawn = draw_play_screen(view, title, help, player);
+      if (!drawn) return drawn;
+    }
+    // A playing tape is drawn every turn; a paused one only after a seek.
+    const bool was_paused = player.paused();
+    const TerminalResult<std::optional<KeyEvent>> key = terminal.next_key(kKeyWait);
+    if (!key) return tl::unexpected(key.error());
+    redraw = !was_paused;
+    if (*key && !handle_key(**key, player, redraw)) return {};
+    player.refill();
+    if (TerminalResult<void> listed_ok = list_passed_blocks(view, player, listed); !listed_ok) {
+      return listed_ok;
+    }
+    if (!player.paused() && player.queued() == 0) return {};  // the whole tape was heard
+    std::this_thread::sleep_for(kTurnSleep);
+  }
+}
+
+// Everything from raw mode on. The player is dropped on the way out, which silences the
+// sound at once unless the normal end has let it play out.
+TerminalResult<void> run_view(Terminal& terminal, const std::string& file_name,
+                              const ConfigRef& config, const TzxData& tape,
+                              std::unique_ptr<AudioSink> sink, std::uint32_t frames) {
+  TerminalSession session(terminal);
+  try {
+    if (TerminalResult<void> started = session.start(); !started) return started;
+    TerminalResult<InlineView> view = InlineView::create(terminal, kPlayViewRows);
+    if (!view) return tl::unexpected(view.error());
+    if (TerminalResult<void> shown = insert_lines(*view, banner_lines()); !shown) return shown;
+    const std::vector<Line> settings = settings_lines(file_name, tape.header, *config, frames,
+                                                      TapePlayer::buffer_duration(*config));
+    if (TerminalResult<void> shown = insert_lines(*view, settings); !shown) return shown;
+
+    TapePlayer player(std::move(sink), config, tape.blocks);
+    const Line title = title_line(file_name, player.total_duration());
+    const Line help = key_help_line();
+    player.play();
+    TerminalResult<void> ran = run_turns(terminal, *view, player, title, help);
+    if (!ran) return ran;
+    player.stop();
+    return session.finish();
+  } catch (...) {
+    (void)session.finish();
+    throw;
+  }
+}
+
+}  // namespace
+
+CommandResult play(const std::string& file_name, const ConfigRef& config, TzxData tape) {
+  // Refused settings come first: at a rate of 0 every tape would seem to have no sound.
+  if (const std::optional<std::string> refused = unplayable_settings(*config)) fatal(*refused);
+  if (tape.blocks.empty()) {
+    std::puts("Nothing to play: the tape has no blocks");
+    return {};
+  }
+  if (!has_sound(tape.blocks, config)) {
+    std::puts("Nothing to play: the tape has no sound");
+    return {};
+  }
+  const std::unique_ptr<AudioOutput> output = open_audio_output(*config);
+  const std::uint32_t frames = buffer_frames(*config).value_or(output->frames());
+  Terminal terminal;
+  const TerminalSignalGuard signals;
+  const TerminalResult<void> result =
+      run_view(terminal, file_name, config, tape, output->sink(), frames);
+  if (!result) return tl::unexpected(IoError{result.error().description});
+  return {};
+}
+
+}  // namespace zarvel

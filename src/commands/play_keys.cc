@@ -1,0 +1,36 @@
+#include "commands/play_keys.h"
+
+namespace zarvel {
+
+PlayAction play_action(const KeyEvent& key) {
+  if (key.key == Key::Char && key.ch == U'c' && key.modifiers.ctrl) return PlayAction::Finish;
+  if (key.kind != KeyKind::Press) return PlayAction::None;
+  switch (key.key) {
+    case Key::Char:
+      if (key.ch == U' ') return PlayAction::TogglePause;
+      if (key.ch == U'q') return PlayAction::Finish;
+      return PlayAction::None;
+    case Key::Left:
+      return PlayAction::PreviousBlock;
+    case Key::Right:
+      return PlayAction::NextBlock;
+    default:
+      return PlayAction::None;
+  }
+}
+
+std::optional<std::size_t> previous_block(std::size_t current,
+                                          const std::vector<Duration>& block_durations) {
+  if (current == 0) return std::nullopt;
+  const bool silent_before =
+      current - 1 < block_durations.size() && block_durations[current - 1] == Duration::zero();
+  if (silent_before && current >= 2) return current - 2;
+  return current - 1;
+}
+
+std::optional<std::size_t> next_block(std::size_t current, std::size_t block_count) {
+  if (current + 1 >= block_count) return std::nullopt;
+  return current + 1;
+}
+
+}  // namespace zarvel

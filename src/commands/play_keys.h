@@ -1,0 +1,31 @@
+// What the keys do in the play view, and where the arrows seek to.
+#ifndef ZARVEL_UI_COMMANDS_PLAY_KEYS_H_
+#define ZARVEL_UI_COMMANDS_PLAY_KEYS_H_
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "waveform/duration.h"
+#include "terminal/keys.h"
+
+namespace zarvel {
+
+enum class PlayAction { None, Finish, TogglePause, PreviousBlock, NextBlock };
+
+// Only presses count, and modifiers are ignored (so Q does nothing and q quits), except
+// Ctrl+C, which finishes whatever kind of event it comes as.
+PlayAction play_action(const KeyEvent& key);
+
+// The block the left arrow goes to from block `current`; nullopt on the first block. The
+// position never rests in a block without sound, so such a block just before the current
+// one is stepped over.
+std::optional<std::size_t> previous_block(std::size_t current,
+                                          const std::vector<Duration>& block_durations);
+
+// The block the right arrow goes to; nullopt on the last block.
+std::optional<std::size_t> next_block(std::size_t current, std::size_t block_count);
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_UI_COMMANDS_PLAY_KEYS_H_

@@ -1,0 +1,210 @@
+#include "commands/play_screen.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "play/player.h"
+#include "commands/figlet.h"
+#include "commands/figlet_standard_font.h"
+#include "terminal/widgets.h"
+
+namespace zarvel {
+namespace {
+
+constexpr std::string_view kProgramName = "zarvel";
+constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
+
+Style yellow() { return fg(Colour::Yellow); }
+
+// The digits of `fraction` (below 10^digits) after the point, without trailing zeros;
+// empty when it is zero.
+std::string decimals(std::int64_t fraction, int digits) {
+  if (fraction == 0) return {};
+  std::string text = fmt::format(".{:0{}}", fraction, digits);
+  while (text.back() == '0') text.pop_back();
+  return text;
+}
+
+// "  <elapsed>  / <remaining>   ", each time padded to 10 columns.
+std::string times(Duration elapsed, Duration remaining) {
+  return fmt::format("{:<10}  / {:<10}   ", format_play_time(elapsed), format_play_time(remaining));
+}
+
+}  // namespace
+
+std::string format_play_time(Duration duration) {
+  const std::int64_t nanos = std::max<std::int64_t>(duration.count(), 0);
+  const std::int64_t seconds = nanos / kNanosPerSecond;
+  return fmt::format("{:>2}m {:02}s {:03}ms", seconds / 60, seconds % 60,
+                     nanos % kNanosPerSecond / 1'000'000);
+}
+
+std::string buffer_time_text(Duration duration) {
+  const std::int64_t nanos = std::max<std::int64_t>(duration.count(), 0);
+  if (nanos >= kNanosPerSecond) {
+    return fmt::format("{}{}s", nanos / kNanosPerSecond, decimals(nanos % kNanosPerSecond, 9));
+  }
+  if (nanos >= 1'000'000)
+    return fmt::format("{}{}ms", nanos / 1'000'000, decimals(nanos % 1'000'000, 6));
+  if (nanos >= 1'000) return fmt::format("{}{}µs", nanos / 1'000, decimals(nanos % 1'000, 3));
+  return fmt::format("{}ns", nanos);
+}
+
+std::vector<Line> banner_lines() {
+  std::vector<Line> lines;
+  // The font is part of the program; were it unreadable, the name is shown plainly.
+  static const tl::expected<FigletFont, std::string> font =
+      FigletFont::parse(figlet_standard_font());
+  if (font) {
+    for (std::string& row : font->render(kProgramName)) lines.push_back(plain_line(std::move(row)));
+  } else {
+    lines.push_back(plain_line(std::string(kProgramName)));
+  }
+  lines.resize(kPlayViewRows);
+  return lines;
+}
+
+std::vector<Line> settings_lines(std::string_view file_name, const Header& header,
+                                 const Config& config, std::uint32_t buffer_frames,
+                                 Duration buffer_time) {
+  const auto setting = [](std::string_view label, std::string value) {
+    return Line{Span{std::string(label), {}}, Span{std::move(value), bold()}};
+  };
+  return {
+      setting("TZX file:    ", std::string(file_name)),
+      setting("Header:      ", header_text(header)),
+      setting("Platform:    ", std::string(platform_name(config.platform))),
+      setting("Sample rate: ", fmt::format("{}", config.sample_rate)),
+      setting("Buffer size: ", fmt::format("{}", buffer_frames)),
+      setting("Buffer time: ", buffer_time_text(buffer_time)),
+      Line{},
+  };
+}
+
+Line title_line(std::string_view file_name, Duration total) {
+  return Line{
+      Span{" Playback of ", bold(fg(Colour::Green))},
+      Span{std::string(file_name), bold()},
+      Span{fmt::format(" {} ", format_play_time(total)), yellow()},
+  };
+}
+
+Line key_help_line() {
+  const Style key = bold(fg(Colour::Blue));
+  return Line{
+      Span{" Pause / Play ", {}},
+      Span{"<SPACE>", key},
+      Span{" Quit ", {}},
+      Span{"<Q>", key},
+      Span{" Rewind to previous block ", {}},
+      Span{"<←>", key},
+      Span{" Skip to next block ", {}},
+      Span{"<→> ", key},
+  };
+}
+
+Line block_line(std::string_view prefix, std::size_t index, std::size_t count, Duration duration,
+                std::string_view text) {
+  return Line{
+      Span{std::string(prefix), {}},
+      Span{fmt::format("{:03}", index + 1), bold()},
+      Span{"/", {}},
+      Span{fmt::format("{:03}", count), bold()},
+      Span{fmt::format("{:<10}", format_play_time(duration)), yellow()},
+      Span{fmt::format(": {}", text), {}},
+  };
+}
+
+Line history_line(std::size_t index, std::size_t count, Duration duration, std::string_view text) {
+  return block_line("Block ", index, count, duration, text);
+}
+
+Line detail_line(std::string_view text) { return plain_line(fmt::format("{:28}{}", "", text)); }
+
+Line data_row(const DataView& view) {
+  const std::span<const std::uint8_t> bytes = view.payload.bytes();
+  const std::uint64_t current = view.byte_index;
+  const std::uint64_t start = current & ~std::uint64_t{0xF};
+  const std::uint64_t end = std::max(start, std::min<std::uint64_t>(start + 16, bytes.size()));
+  const auto style_of = [&](std::uint64_t i) { return i == current ? yellow() : Style{}; };
+  Line line{Span{fmt::format("  {:04x}: ", start), {}}};
+  for (std::uint64_t i = start; i < end; ++i) {
+    if (i == start + 8) line.push_back(Span{" ", {}});
+    line.push_back(Span{fmt::format("{:02x} ", bytes[i]), style_of(i)});
+  }
+  line.push_back(Span{"  |", {}});
+  for (std::uint64_t i = start; i < end; ++i) {
+    const std::uint8_t b = bytes[i];
+    line.push_back(
+        Span{std::string(1, b >= 32 && b <= 126 ? static_cast<char>(b) : '.'), style_of(i)});
+  }
+  line.push_back(Span{"|", {}});
+  return line;
+}
+
+Line status_line(const PlayFrame& frame) {
+  const auto [waveform_offset, waveform_duration] = frame.waveform_progress;
+  const auto [block_offset, block_duration] = frame.block_progress;
+  return Line{
+      Span{"W: ", {}},
+      Span{times(waveform_offset, minus_or_zero(waveform_duration, waveform_offset)), yellow()},
+      Span{"B: ", {}},
+      Span{times(block_offset, minus_or_zero(block_duration, block_offset)), yellow()},
+      Span{"T: ", {}},
+      Span{times(frame.position, minus_or_zero(frame.total, frame.position)), yellow()},
+      Span{frame.paused ? "** PAUSED **" : "", bold()},
+  };
+}
+
+PlayFrame play_frame(const TapePlayer& player) {
+  PlayFrame frame;
+  const std::size_t block = player.current_block();
+  frame.block_index = block;
+  frame.block_count = player.blocks().size();
+  if (block < player.blocks().size()) frame.block_text = player.blocks()[block]->text();
+  if (block < player.block_durations().size())
+    frame.block_duration = player.block_durations()[block];
+  if (player.current_waveform() < player.waveforms().size()) {
+    const Waveform& waveform = *player.waveforms()[player.current_waveform()];
+    frame.waveform_text = waveform.text();
+    frame.picture = waveform.visual(kPictureWidth);
+    frame.data = waveform.data_view();
+  }
+  frame.waveform_progress = player.waveform_progress();
+  frame.block_progress = player.block_progress();
+  frame.position = player.position();
+  frame.total = player.total_duration();
+  frame.paused = player.paused();
+  return frame;
+}
+
+void render_play_frame(Buffer& buffer, const Line& title, const Line& help,
+                       const PlayFrame& frame) {
+  // The empty top row keeps the view apart from the text printed above it.
+  const Rect box = split_vertical(area(buffer), 1).second;
+  const Rect inside = draw_box(buffer, box, title, help);
+  Line picture{Span{frame.picture, Style{Colour::BrightYellow, Colour::BrightBlue, false}}};
+  if (frame.data) {
+    const Line dump = data_row(*frame.data);
+    picture.insert(picture.end(), dump.begin(), dump.end());
+  }
+  const Line rows[] = {
+      block_line("Playing block ", frame.block_index, frame.block_count, frame.block_duration,
+                 frame.block_text),
+      plain_line("Waveform " + frame.waveform_text),
+      picture,
+      status_line(frame),
+  };
+  for (std::size_t i = 0; i < std::size(rows) && i < inside.height; ++i) {
+    buffer.put_line(inside.x, inside.y + i, rows[i], inside.right());
+  }
+}
+
+TerminalResult<void> draw_play_screen(InlineView& view, const Line& title, const Line& help,
+                                      const TapePlayer& player) {
+  const PlayFrame frame = play_frame(player);
+  return view.draw([&](Buffer& buffer) { render_play_frame(buffer, title, help, frame); });
+}
+
+}  // namespace zarvel

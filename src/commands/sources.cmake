@@ -1,0 +1,8 @@
+list(APPEND ZARVEL_SOURCES
+  src/commands/convert.cc
+  src/commands/figlet.cc
+  src/commands/inspect.cc
+  src/commands/play.cc
+  src/commands/play_keys.cc
+  src/commands/play_screen.cc
+)

@@ -1,1 +1,0 @@
-list(APPEND ZARVEL_SOURCES src/main/cli.cc src/main/config.cc src/main/fatal.cc)

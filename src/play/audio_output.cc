@@ -1,0 +1,201 @@
+#include "play/audio_output.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "app/fatal.h"
+#include "play/player.h"
+#include "play/queue_sink.h"
+
+namespace zarvel {
+namespace {
+
+constexpr std::string_view kNoDevice = "No default audio output device is found.";
+// SDL_AudioSpec::samples is 16 bits wide.
+constexpr std::uint32_t kMaxDeviceFrames = 65535;
+// SDL_Unsupported()'s text: the driver cannot report a default device.
+constexpr std::string_view kSdlUnsupported = "That operation is not supported";
+
+std::string open_error(std::string_view reason) {
+  return fmt::format("Unable to open audio device: {}", reason);
+}
+
+std::string configure_error(std::string_view reason) {
+  return fmt::format("Unable to configure audio device: {}", reason);
+}
+
+// Sends standard error to /dev/null while it lives. ALSA and the sound server clients
+// write their diagnostics there when a device is opened or closed, which would land in
+// the terminal view; our own messages are written after it has gone.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA also reports underruns while playing, from the audio thread. SDL loads libasound
+// by itself; loading it here first lets us set its error handler without linking it. The
+// library stays loaded so the handler stays set.
+void silence_alsa() {
+  static const bool done = [] {
+    void* const library = dlopen("libasound.so.2", RTLD_NOW);
+    if (!library) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (void* const symbol = dlsym(library, "snd_lib_error_set_handler")) {
+      reinterpret_cast<SetHandler>(symbol)(&ignore_alsa_error);
+    }
+    return true;
+  }();
+  (void)done;
+}
+
+void ignore_sdl_log(void*, int, SDL_LogPriority, const char*) {}
+
+tl::expected<std::uint32_t, std::string> checked_frames(const Config& config) {
+  if (config.sample_rate == 0) {
+    return tl::unexpected(configure_error("a sample rate of 0 cannot be played"));
+  }
+  if (config.sample_rate > static_cast<std::uint32_t>(INT_MAX)) {
+    return tl::unexpected(configure_error(
+        fmt::format("a sample rate of {} samples per second is more than the audio output takes",
+                    config.sample_rate)));
+  }
+  const std::optional<std::uint32_t> frames = buffer_frames(config);
+  if (!frames) {
+    return tl::unexpected(
+        configure_error(fmt::format("a buffer of {} ms at {} samples per second is too large",
+                                    config.buffer_length_ms, config.sample_rate)));
+  }
+  if (*frames == 0) {
+    return tl::unexpected(configure_error(
+        fmt::format("a buffer of {} ms at {} samples per second holds no whole frame",
+                    config.buffer_length_ms, config.sample_rate)));
+  }
+  return *frames;
+}
+
+struct DefaultDevice {
+  int channels;
+  bool known;  // the driver named a default device or listed at least one
+};
+
+// The channel count to ask for is the default device's. Where the driver cannot name a
+// default (SDL's dummy and disk drivers, ALSA), the first listed device's, else stereo.
+tl::expected<DefaultDevice, std::string> find_default_device() {
+  char* name = nullptr;
+  SDL_AudioSpec spec{};
+  SDL_ClearError();
+  if (SDL_GetDefaultAudioInfo(&name, &spec, 0) == 0) {
+    SDL_free(name);
+    return DefaultDevice{spec.channels > 0 ? spec.channels : 2, true};
+  }
+  if (std::string_view(SDL_GetError()) != kSdlUnsupported)
+    return tl::unexpected(std::string(kNoDevice));
+  const int count = SDL_GetNumAudioDevices(0);
+  spec = {};
+  if (count > 0 && SDL_GetAudioDeviceSpec(0, 0, &spec) == 0 && spec.channels > 0) {
+    return DefaultDevice{spec.channels, true};
+  }
+  return DefaultDevice{2, count > 0};
+}
+
+}  // namespace
+
+AudioOutput::~AudioOutput() {
+  const QuietStderr quiet;
+  if (device_) SDL_CloseAudioDevice(device_);  // returns once the callback has finished
+  renderer_.reset();
+  if (sdl_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::unique_ptr<AudioSink> AudioOutput::sink() const { return std::make_unique<QueueSink>(queue_); }
+
+void AudioOutput::callback(void* output, Uint8* stream, int len) {
+  static_cast<AudioOutput*>(output)->renderer_->render(stream, static_cast<std::size_t>(len));
+}
+
+std::optional<std::string> unplayable_settings(const Config& config) {
+  const tl::expected<std::uint32_t, std::string> frames = checked_frames(config);
+  if (frames) return std::nullopt;
+  return frames.error();
+}
+
+tl::expected<std::unique_ptr<AudioOutput>, std::string> try_open_audio_output(
+    const Config& config) {
+  const tl::expected<std::uint32_t, std::string> frames = checked_frames(config);
+  if (!frames) return tl::unexpected(frames.error());
+  const int rate = static_cast<int>(config.sample_rate);
+
+  silence_alsa();
+  SDL_LogSetOutputFunction(&ignore_sdl_log, nullptr);
+  const QuietStderr quiet;
+  std::unique_ptr<AudioOutput> output(new AudioOutput());
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return tl::unexpected(open_error(SDL_GetError()));
+  output->sdl_started_ = true;
+  const tl::expected<DefaultDevice, std::string> device = find_default_device();
+  if (!device) return tl::unexpected(device.error());
+
+  SDL_AudioSpec request{};
+  request.freq = rate;
+  request.format = AUDIO_F32SYS;
+  request.channels = static_cast<Uint8>(device->channels);
+  request.samples = static_cast<Uint16>(std::min(*frames, kMaxDeviceFrames));
+  request.callback = &AudioOutput::callback;
+  request.userdata = output.get();
+  SDL_AudioSpec obtained{};
+  // With no changes allowed SDL converts to whatever the hardware runs at by itself.
+  output->device_ = SDL_OpenAudioDevice(nullptr, 0, &request, &obtained, 0);
+  if (!output->device_) {
+    const std::string first_error = SDL_GetError();
+    request.samples = 0;  // SDL's default for the rate
+    output->device_ =
+        SDL_OpenAudioDevice(nullptr, 0, &request, &obtained, SDL_AUDIO_ALLOW_ANY_CHANGE);
+    if (!output->device_) {
+      if (!device->known) return tl::unexpected(std::string(kNoDevice));
+      return tl::unexpected(configure_error(first_error));
+    }
+  }
+
+  auto renderer = DeviceRenderer::create(output->queue_, rate, obtained);
+  if (!renderer) return tl::unexpected(configure_error(renderer.error()));
+  output->renderer_ = std::move(*renderer);
+  output->device_spec_ = obtained;
+  output->frames_ = *frames;
+  SDL_PauseAudioDevice(output->device_, 0);  // the callback runs from now on
+  return output;
+}
+
+std::unique_ptr<AudioOutput> open_audio_output(const Config& config) {
+  tl::expected<std::unique_ptr<AudioOutput>, std::string> output = try_open_audio_output(config);
+  if (!output) fatal(output.error());
+  return std::move(*output);
+}
+
+}  // namespace zarvel

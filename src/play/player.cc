@@ -1,0 +1,191 @@
+#include "play/player.h"
+
+#include <algorithm>
+#include <limits>
+#include <thread>
+
+#include "signal/tape_signal.h"
+#include "waveform/empty_waveform.h"
+
+namespace zarvel {
+namespace {
+
+class SteadyPlayerClock final : public PlayerClock {
+ public:
+  TimePoint now() const override { return std::chrono::steady_clock::now(); }
+  void sleep_for(Duration duration) override { std::this_thread::sleep_for(duration); }
+};
+
+// The item that a position falls in: the first index whose duration is larger than what
+// is left of the position, so an item lasting no time is never chosen. `index` is absent
+// when the position is at or past the end; `offset` is then what lies beyond the end.
+struct ItemAt {
+  std::optional<std::size_t> index;
+  Duration offset;
+};
+
+ItemAt item_at(const std::vector<Duration>& durations, Duration position) {
+  Duration rest = position;
+  for (std::size_t i = 0; i < durations.size(); ++i) {
+    if (rest < durations[i]) return {i, rest};
+    rest -= durations[i];
+  }
+  return {std::nullopt, rest};
+}
+
+std::pair<Duration, Duration> progress_in(const std::vector<Duration>& durations,
+                                          Duration position) {
+  const ItemAt at = item_at(durations, position);
+  if (at.index) return {at.offset, durations[*at.index]};
+  return {at.offset, durations.empty() ? Duration::zero() : durations.front()};
+}
+
+}  // namespace
+
+std::shared_ptr<PlayerClock> steady_player_clock() { return std::make_shared<SteadyPlayerClock>(); }
+
+std::optional<std::uint32_t> buffer_frames(const Config& config) {
+  const std::uint64_t product =
+      static_cast<std::uint64_t>(config.sample_rate) * config.buffer_length_ms;
+  if (product > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  return static_cast<std::uint32_t>(product / 1000);
+}
+
+TapePlayer::TapePlayer(std::unique_ptr<AudioSink> sink, ConfigRef config,
+                       const std::vector<BlockPtr>& blocks, std::shared_ptr<PlayerClock> clock)
+    : sink_(std::move(sink)),
+      config_(std::move(config)),
+      clock_(std::move(clock)),
+      placeholder_(std::make_unique<EmptyWaveform>(config_)) {
+  sink_->pause();
+  blocks_.reserve(blocks.size());
+  block_durations_.reserve(blocks.size());
+  TapeSignal signal(config_);
+  for (const BlockPtr& block : blocks) {
+    BlockPtr copy = block->clone();
+    Duration block_duration{0};
+    for (WaveformPtr& waveform : signal.next(*copy)) {
+      const Duration duration =
+          std::max(waveform->duration().value_or(Duration::zero()), Duration::zero());
+      block_duration = saturating_add(block_duration, duration);
+      total_duration_ = saturating_add(total_duration_, duration);
+      waveforms_.push_back(waveform->clone());
+      waveform_durations_.push_back(duration);
+      if (next_to_queue_ < current_waveform_ + kQueueAhead) {
+        sink_->append(waveform->clone());
+        ++next_to_queue_;
+      }
+      pristine_waveforms_.push_back(std::move(waveform));
+    }
+    blocks_.push_back(std::move(copy));
+    block_durations_.push_back(block_duration);
+  }
+  // Leading blocks that last no time are never current, not even before the first turn.
+  update_position();
+}
+
+void TapePlayer::play() {
+  if (!paused_) return;
+  // The sink has run ahead of what was heard by up to a buffer; put its current source
+  // back where the clock says the sound stopped. A refusal leaves it where it is.
+  if (started_at_) (void)sink_->seek_to(waveform_progress().first);
+  sink_->play();
+  // What enters the output buffer now is heard one buffer later.
+  started_at_ = clock_->now() + buffer_duration(*config_);
+  paused_ = false;
+}
+
+void TapePlayer::toggle_pause() {
+  if (paused_) {
+    play();
+    return;
+  }
+  sink_->pause();
+  if (started_at_) {
+    const PlayerClock::TimePoint now = clock_->now();
+    if (now > *started_at_) {
+      accumulated_ =
+          saturating_add(accumulated_, std::chrono::duration_cast<Duration>(now - *started_at_));
+    }
+  }
+  paused_ = true;
+}
+
+void TapePlayer::seek_to_block(std::size_t index) {
+  paused_ = true;
+  sink_->stop();
+  sink_->clear();
+  const std::size_t target = blocks_.empty() ? 0 : std::min(index, blocks_.size() - 1);
+  accumulated_ = Duration::zero();
+  for (std::size_t i = 0; i < target; ++i) {
+    accumulated_ = saturating_add(accumulated_, block_durations_[i]);
+  }
+  update_position();
+
+  next_to_queue_ = current_waveform_;
+  for (std::size_t i = current_waveform_; i < waveforms_.size(); ++i) {
+    // The screen moves working copies as the tape plays; the sound starts them afresh.
+    if (waveforms_[i]->has_started()) waveforms_[i] = pristine_waveforms_[i]->clone();
+    if (next_to_queue_ < current_waveform_ + kQueueAhead) {
+      sink_->append(waveforms_[i]->clone());
+      ++next_to_queue_;
+    }
+  }
+}
+
+void TapePlayer::refill() {
+  if (paused_ || sink_->queued() == 0) return;
+  while (next_to_queue_ < pristine_waveforms_.size() &&
+         next_to_queue_ < current_waveform_ + kQueueAhead) {
+    sink_->append(pristine_waveforms_[next_to_queue_]->clone());
+    ++next_to_queue_;
+  }
+  update_position();
+}
+
+void TapePlayer::stop() {
+  clock_->sleep_for(buffer_duration(*config_) + std::chrono::milliseconds(10));
+  sink_->stop();
+}
+
+Duration TapePlayer::position() const {
+  // Before the first start the position is what a seek set (zero otherwise), so a seek
+  // made before playing shows the block that will be heard.
+  if (!started_at_ || paused_) return accumulated_;
+  const PlayerClock::TimePoint now = clock_->now();
+  if (now <= *started_at_) return accumulated_;
+  return saturating_add(accumulated_, std::chrono::duration_cast<Duration>(now - *started_at_));
+}
+
+std::pair<Duration, Duration> TapePlayer::block_progress() const {
+  return progress_in(block_durations_, position());
+}
+
+std::pair<Duration, Duration> TapePlayer::waveform_progress() const {
+  return progress_in(waveform_durations_, position());
+}
+
+Duration TapePlayer::buffer_duration(const Config& config) {
+  if (config.sample_rate == 0) return Duration::zero();
+  const std::uint64_t frames =
+      static_cast<std::uint64_t>(config.sample_rate) * config.buffer_length_ms / 1000;
+  return duration_from_seconds(static_cast<double>(frames) /
+                               static_cast<double>(config.sample_rate));
+}
+
+Waveform& TapePlayer::current_waveform_copy() {
+  if (current_waveform_ >= waveforms_.size()) return *placeholder_;
+  return *waveforms_[current_waveform_];
+}
+
+void TapePlayer::update_position() {
+  const Duration now = position();
+  if (const ItemAt block = item_at(block_durations_, now); block.index) {
+    current_block_ = *block.index;
+  }
+  if (const ItemAt waveform = item_at(waveform_durations_, now); waveform.index) {
+    current_waveform_ = *waveform.index;
+  }
+}
+
+}  // namespace zarvel

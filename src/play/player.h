@@ -1,0 +1,111 @@
+// The playback engine: turns a tape's blocks into one ordered list of waveforms, feeds
+// copies of them to an AudioSink at most 1000 ahead of what is heard, and keeps a clock
+// of the playing position. Used on one thread; the sink is the boundary to audio.
+#ifndef ZARVEL_TZX_PLAYER_H_
+#define ZARVEL_TZX_PLAYER_H_
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "waveform/config.h"
+#include "play/audio_sink.h"
+#include "tape/blocks.h"
+#include "waveform/duration.h"
+#include "waveform/waveform.h"
+
+namespace zarvel {
+
+// The player's view of time, injectable so tests neither sleep nor read the real clock.
+class PlayerClock {
+ public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+  virtual ~PlayerClock() = default;
+  virtual TimePoint now() const = 0;
+  virtual void sleep_for(Duration duration) = 0;
+};
+
+// The monotonic clock and a real sleep.
+std::shared_ptr<PlayerClock> steady_player_clock();
+
+// Frames in the playback buffer: sample_rate × buffer_length_ms ÷ 1000, rounded down;
+// nullopt when the product does not fit in 32 bits.
+std::optional<std::uint32_t> buffer_frames(const Config& config);
+
+class TapePlayer {
+ public:
+  static constexpr std::size_t kQueueAhead = 1000;
+
+  // Builds every block's waveforms (levels carried from block to block, starting high)
+  // and queues the first ones on `sink`. Leaves the player and the sink paused. A tape
+  // without blocks gives a player that holds no waveform and queues nothing.
+  TapePlayer(std::unique_ptr<AudioSink> sink, ConfigRef config, const std::vector<BlockPtr>& blocks,
+             std::shared_ptr<PlayerClock> clock = steady_player_clock());
+
+  // Starts or resumes the clock and the sound.
+  void play();
+  // Pauses when playing, resumes when paused.
+  void toggle_pause();
+  // Moves to the start of block `index` (the last block when `index` is past it),
+  // re-queues from there, and leaves the player paused.
+  void seek_to_block(std::size_t index);
+  // Tops up the sink's queue and updates the current block and waveform.
+  void refill();
+  // Lets the buffered sound play out, then stops the sink.
+  void stop();
+
+  // The playing position.
+  Duration position() const;
+  // (offset in the current block, that block's duration); past the end, (position minus
+  // the total, first block's duration); (position, 0) with no blocks.
+  std::pair<Duration, Duration> block_progress() const;
+  // The same for the current waveform.
+  std::pair<Duration, Duration> waveform_progress() const;
+  // The time the playback buffer holds: (rate × buffer ms ÷ 1000) samples at the rate;
+  // zero at rate 0. A product past 32 bits is taken whole rather than wrapped.
+  static Duration buffer_duration(const Config& config);
+
+  const std::vector<BlockPtr>& blocks() const { return blocks_; }
+  const std::vector<Duration>& block_durations() const { return block_durations_; }
+  // Working copies, one per waveform in playing order; the screen shows and seeks the
+  // current one.
+  const std::vector<WaveformPtr>& waveforms() const { return waveforms_; }
+  // The working copy at current_waveform(); a silent EmptyWaveform when there is none.
+  Waveform& current_waveform_copy();
+  Duration total_duration() const { return total_duration_; }
+  std::size_t current_block() const { return current_block_; }
+  std::size_t current_waveform() const { return current_waveform_; }
+  bool paused() const { return paused_; }
+  // The sink's count of queued sources.
+  std::size_t queued() const { return sink_->queued(); }
+  const ConfigRef& config() const { return config_; }
+
+ private:
+  void update_position();
+
+  std::vector<BlockPtr> blocks_;
+  std::vector<Duration> block_durations_;
+  std::vector<WaveformPtr> waveforms_;
+  std::vector<WaveformPtr> pristine_waveforms_;
+  std::vector<Duration> waveform_durations_;
+  Duration total_duration_{0};
+  Duration accumulated_{0};
+  std::optional<PlayerClock::TimePoint> started_at_;
+  std::unique_ptr<AudioSink> sink_;
+  ConfigRef config_;
+  std::shared_ptr<PlayerClock> clock_;
+  WaveformPtr placeholder_;  // stands for the current waveform of a tape without any
+  std::size_t current_block_ = 0;
+  std::size_t current_waveform_ = 0;
+  std::size_t next_to_queue_ = 0;
+  bool paused_ = true;
+};
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_TZX_PLAYER_H_

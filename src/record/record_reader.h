@@ -1,0 +1,69 @@
+// The convention every record reader follows: fields in file order, and on the first
+// failure a context frame naming field and record, then a rewind to the record's start.
+//
+//   ReadResult<PureTone> read_PureTone(TapeReader& reader) {
+//     RecordReader record(reader, "PureTone");
+//     PureTone tone;
+//     if (!record.field("length_pulse", reader.read_u16(), tone.length_pulse) ||
+//         !record.field("length_tone", reader.read_u16(), tone.length_tone)) {
+//       return record.failure();
+//     }
+//     return tone;
+//   }
+#ifndef ZARVEL_TZX_RECORD_READER_H_
+#define ZARVEL_TZX_RECORD_READER_H_
+
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "record/read_error.h"
+#include "record/tape_reader.h"
+
+namespace zarvel {
+
+class RecordReader {
+ public:
+  RecordReader(TapeReader& reader, std::string_view record)
+      : reader_(reader), record_(record), start_(reader.position()) {}
+
+  // Stores a successful read in `out` and returns true; otherwise keeps the framed error,
+  // rewinds, and returns false. The frame's location is the caller's line.
+  template <typename T, typename U>
+  bool field(std::string_view name, ReadResult<T> result, U& out,
+             const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    if (result) {
+      out = std::move(*result);
+      return true;
+    }
+    fail(std::move(result.error()).in_field(name, record_, file, line));
+    return false;
+  }
+
+  // For reads that produce no value (a magic), and for magics that fail without a frame.
+  bool check(ReadResult<void> result) {
+    if (result) return true;
+    fail(std::move(result.error()));
+    return false;
+  }
+
+  // The kept error; call once after a field or check returned false.
+  tl::unexpected<ReadError> failure() { return tl::unexpected(std::move(*error_)); }
+
+ private:
+  void fail(ReadError error) {
+    if (auto rewound = reader_.seek(start_); !rewound) {
+      error = ReadError::rewind_failed(std::move(error), std::move(rewound.error()));
+    }
+    error_ = std::move(error);
+  }
+
+  TapeReader& reader_;
+  std::string_view record_;
+  std::uint64_t start_;
+  std::optional<ReadError> error_;
+};
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_TZX_RECORD_READER_H_

@@ -1,0 +1,3 @@
+list(APPEND ZARVEL_SOURCES
+  src/signal/tape_signal.cc
+)

@@ -1,0 +1,35 @@
+// A tape's blocks heard one after another as one signal.
+#ifndef ZARVEL_TZX_TAPE_SIGNAL_H_
+#define ZARVEL_TZX_TAPE_SIGNAL_H_
+
+#include <vector>
+
+#include "waveform/config.h"
+#include "tape/blocks.h"
+#include "waveform/waveform.h"
+
+namespace zarvel {
+
+// Gives each block its waveforms where the blocks before it left the signal: at the level
+// they ended on (high for the first block), and, when the last sound heard was a pulse that
+// no pause has closed, with a pause heard next opening with one millisecond at the current
+// level. Every pulse is timed from edge to edge, so a pulse running into silence would be
+// lost to a loader. Blocks without sound in between change nothing.
+class TapeSignal {
+ public:
+  explicit TapeSignal(ConfigRef config) : config_(std::move(config)) {}
+
+  // The waveforms of `block`, the tape's next block, at their start; moves past it.
+  std::vector<WaveformPtr> next(const Block& block);
+  // The level the next block starts at.
+  bool level() const { return level_; }
+
+ private:
+  ConfigRef config_;
+  bool level_ = true;
+  bool pulse_open_ = false;  // the last sound heard was a pulse, not a pause
+};
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_TZX_TAPE_SIGNAL_H_

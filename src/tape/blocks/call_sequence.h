@@ -1,0 +1,27 @@
+// A sequence of calls to other blocks (0x26); described, not followed.
+#ifndef ZARVEL_TZX_BLOCKS_CALL_SEQUENCE_H_
+#define ZARVEL_TZX_BLOCKS_CALL_SEQUENCE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tape/blocks.h"
+
+namespace zarvel {
+
+struct CallSequence {
+  std::uint16_t length = 0;                  // number of calls
+  std::vector<std::uint16_t> block_offsets;  // relative block offsets, as read
+};
+
+ReadResult<CallSequence> read_CallSequence(TapeReader& reader);
+
+std::string block_text(const CallSequence& block);
+inline std::uint8_t block_id(const CallSequence&) {
+  return static_cast<std::uint8_t>(BlockType::CallSequence);
+}
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_TZX_BLOCKS_CALL_SEQUENCE_H_

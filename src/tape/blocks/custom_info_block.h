@@ -1,0 +1,29 @@
+// Information of a kind named by a 16-byte identifier (0x35); shown as hexadecimal.
+#ifndef ZARVEL_TZX_BLOCKS_CUSTOM_INFO_BLOCK_H_
+#define ZARVEL_TZX_BLOCKS_CUSTOM_INFO_BLOCK_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tape/blocks.h"
+
+namespace zarvel {
+
+struct CustomInfoBlock {
+  std::vector<std::uint8_t> id;  // 16 bytes of identifying text, as read
+  std::uint32_t length = 0;
+  std::vector<std::uint8_t> data;
+};
+
+ReadResult<CustomInfoBlock> read_CustomInfoBlock(TapeReader& reader);
+
+// The identifier, then every data byte in hexadecimal.
+std::string block_text(const CustomInfoBlock& block);
+inline std::uint8_t block_id(const CustomInfoBlock&) {
+  return static_cast<std::uint8_t>(BlockType::CustomInfoBlock);
+}
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_TZX_BLOCKS_CUSTOM_INFO_BLOCK_H_

@@ -1,0 +1,27 @@
+// The start of a named group of blocks (0x21); described, not followed.
+#ifndef ZARVEL_TZX_BLOCKS_GROUP_START_H_
+#define ZARVEL_TZX_BLOCKS_GROUP_START_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tape/blocks.h"
+
+namespace zarvel {
+
+struct GroupStart {
+  std::uint8_t length = 0;
+  std::vector<std::uint8_t> text;  // the group name as read
+};
+
+ReadResult<GroupStart> read_GroupStart(TapeReader& reader);
+
+std::string block_text(const GroupStart& block);
+inline std::uint8_t block_id(const GroupStart&) {
+  return static_cast<std::uint8_t>(BlockType::GroupStart);
+}
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_TZX_BLOCKS_GROUP_START_H_

@@ -1,0 +1,33 @@
+#include "tape/blocks/instructions_block.h"
+
+#include <fmt/format.h>
+
+#include "text/display_text.h"
+#include "record/record_reader.h"
+
+namespace zarvel {
+
+ReadResult<InstructionsBlock> read_InstructionsBlock(TapeReader& reader) {
+  RecordReader record(reader, "InstructionsBlock");
+  InstructionsBlock block;
+  if (!record.field("block_length", reader.read_u32(), block.block_length)) {
+    return record.failure();
+  }
+  if (block.has_marker() && (!record.field("padding", reader.read_bytes(11), block.padding) ||
+                             !record.field("length", reader.read_u32(), block.length))) {
+    return record.failure();
+  }
+  const std::uint32_t count = block.has_marker() ? block.length : block.block_length;
+  if (!record.field("payload", reader.read_bytes(count), block.payload)) return record.failure();
+  return block;
+}
+
+std::string block_text(const InstructionsBlock& block) {
+  if (!block.has_marker()) {
+    return fmt::format("InstructionsBlock: {} bytes (deprecated): ", block.block_length);
+  }
+  return fmt::format("InstructionsBlock: {} bytes (deprecated): {}", block.length,
+                     tape_text(block.payload));
+}
+
+}  // namespace zarvel

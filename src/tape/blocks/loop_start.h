@@ -1,0 +1,25 @@
+// The start of a loop (0x24); the repetitions are described, not played.
+#ifndef ZARVEL_TZX_BLOCKS_LOOP_START_H_
+#define ZARVEL_TZX_BLOCKS_LOOP_START_H_
+
+#include <cstdint>
+#include <string>
+
+#include "tape/blocks.h"
+
+namespace zarvel {
+
+struct LoopStart {
+  std::uint16_t repititions = 0;
+};
+
+ReadResult<LoopStart> read_LoopStart(TapeReader& reader);
+
+std::string block_text(const LoopStart& block);
+inline std::uint8_t block_id(const LoopStart&) {
+  return static_cast<std::uint8_t>(BlockType::LoopStart);
+}
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_TZX_BLOCKS_LOOP_START_H_

@@ -1,0 +1,28 @@
+// A message to be shown for some seconds (0x31); shown as text only.
+#ifndef ZARVEL_TZX_BLOCKS_MESSAGE_BLOCK_H_
+#define ZARVEL_TZX_BLOCKS_MESSAGE_BLOCK_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tape/blocks.h"
+
+namespace zarvel {
+
+struct MessageBlock {
+  std::uint8_t display_for_secs = 0;
+  std::uint8_t length = 0;
+  std::vector<std::uint8_t> text;  // as read
+};
+
+ReadResult<MessageBlock> read_MessageBlock(TapeReader& reader);
+
+std::string block_text(const MessageBlock& block);
+inline std::uint8_t block_id(const MessageBlock&) {
+  return static_cast<std::uint8_t>(BlockType::MessageBlock);
+}
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_TZX_BLOCKS_MESSAGE_BLOCK_H_

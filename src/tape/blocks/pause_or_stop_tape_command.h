@@ -1,0 +1,29 @@
+// The pause command (0x20): silence for a number of milliseconds.
+#ifndef ZARVEL_TZX_BLOCKS_PAUSE_OR_STOP_TAPE_COMMAND_H_
+#define ZARVEL_TZX_BLOCKS_PAUSE_OR_STOP_TAPE_COMMAND_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tape/blocks.h"
+
+namespace zarvel {
+
+struct PauseOrStopTapeCommand {
+  std::uint16_t pause = 0;  // ms; 0 would stop a real tape, here it sounds as nothing
+};
+
+ReadResult<PauseOrStopTapeCommand> read_PauseOrStopTapeCommand(TapeReader& reader);
+
+std::string block_text(const PauseOrStopTapeCommand& block);
+inline std::uint8_t block_id(const PauseOrStopTapeCommand&) {
+  return static_cast<std::uint8_t>(BlockType::PauseOrStopTapeCommand);
+}
+// A silent pause; 0 ms gives no samples.
+std::vector<WaveformPtr> block_waveforms(const PauseOrStopTapeCommand& block,
+                                         const ConfigRef& config, bool start_level);
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_TZX_BLOCKS_PAUSE_OR_STOP_TAPE_COMMAND_H_

@@ -1,0 +1,38 @@
+// The pure data block (0x14): data bits with the tape's timings, no pilot or sync, then a low
+// pause.
+#ifndef ZARVEL_TZX_BLOCKS_PURE_DATA_BLOCK_H_
+#define ZARVEL_TZX_BLOCKS_PURE_DATA_BLOCK_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tape/blocks.h"
+#include "record/data.h"
+
+namespace zarvel {
+
+struct PureDataBlock {
+  std::uint16_t length_pulse_zero = 855;  // T-states
+  std::uint16_t length_pulse_one = 1710;
+  std::uint16_t pause = 1000;  // ms
+  DataPayload payload;         // holds the record's used_bits
+};
+
+ReadResult<PureDataBlock> read_PureDataBlock(TapeReader& reader);
+
+std::string block_text(const PureDataBlock& block);
+inline std::uint8_t block_id(const PureDataBlock&) {
+  return static_cast<std::uint8_t>(BlockType::PureDataBlock);
+}
+// The data, then a low pause.
+std::vector<WaveformPtr> block_waveforms(const PureDataBlock& block, const ConfigRef& config,
+                                         bool start_level);
+// High after a pause; after none, the level that follows the data.
+bool block_end_level(const PureDataBlock& block, const ConfigRef& config, bool start_level);
+// The CPC record line of the payload, if it holds one.
+void block_details(const PureDataBlock& block, LineSink& sink);
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_TZX_BLOCKS_PURE_DATA_BLOCK_H_

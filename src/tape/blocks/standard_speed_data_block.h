@@ -1,0 +1,38 @@
+// The standard speed data block (0x10): bytes played with the ROM loader's timings, a pilot,
+// two sync pulses, the data and a low pause.
+#ifndef ZARVEL_TZX_BLOCKS_STANDARD_SPEED_DATA_BLOCK_H_
+#define ZARVEL_TZX_BLOCKS_STANDARD_SPEED_DATA_BLOCK_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tape/blocks.h"
+#include "record/data.h"
+
+namespace zarvel {
+
+struct StandardSpeedDataBlock {
+  std::uint16_t pause = 1000;  // ms
+  DataPayload data;            // used_bits 8: every bit of every byte is played
+};
+
+ReadResult<StandardSpeedDataBlock> read_StandardSpeedDataBlock(TapeReader& reader);
+
+std::string block_text(const StandardSpeedDataBlock& block);
+inline std::uint8_t block_id(const StandardSpeedDataBlock&) {
+  return static_cast<std::uint8_t>(BlockType::StandardSpeedDataBlock);
+}
+// Pilot (8063 pulses before a header, 3223 before data), sync, data and a low pause.
+std::vector<WaveformPtr> block_waveforms(const StandardSpeedDataBlock& block,
+                                         const ConfigRef& config, bool start_level);
+// Without a pause: opposite to the start level, the level of the last pulse. After a pause:
+// high, or low after a pause of 65535 ms.
+bool block_end_level(const StandardSpeedDataBlock& block, const ConfigRef& config,
+                     bool start_level);
+// The CPC record line of the data bytes, if they hold one.
+void block_details(const StandardSpeedDataBlock& block, LineSink& sink);
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_TZX_BLOCKS_STANDARD_SPEED_DATA_BLOCK_H_

@@ -1,0 +1,27 @@
+// Stop the tape on a 48K machine (0x2A); described, never acted on.
+#ifndef ZARVEL_TZX_BLOCKS_STOP_TAPE_IF_48K_H_
+#define ZARVEL_TZX_BLOCKS_STOP_TAPE_IF_48K_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tape/blocks.h"
+
+namespace zarvel {
+
+struct StopTapeIf48K {
+  std::uint32_t length = 0;
+  std::vector<std::uint8_t> payload;  // empty in ordinary files
+};
+
+ReadResult<StopTapeIf48K> read_StopTapeIf48K(TapeReader& reader);
+
+std::string block_text(const StopTapeIf48K& block);
+inline std::uint8_t block_id(const StopTapeIf48K&) {
+  return static_cast<std::uint8_t>(BlockType::StopTapeIf48K);
+}
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_TZX_BLOCKS_STOP_TAPE_IF_48K_H_

@@ -1,0 +1,27 @@
+// A line of text about the tape (0x30).
+#ifndef ZARVEL_TZX_BLOCKS_TEXT_DESCRIPTION_H_
+#define ZARVEL_TZX_BLOCKS_TEXT_DESCRIPTION_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tape/blocks.h"
+
+namespace zarvel {
+
+struct TextDescription {
+  std::uint8_t length = 0;
+  std::vector<std::uint8_t> text;  // as read
+};
+
+ReadResult<TextDescription> read_TextDescription(TapeReader& reader);
+
+std::string block_text(const TextDescription& block);
+inline std::uint8_t block_id(const TextDescription&) {
+  return static_cast<std::uint8_t>(BlockType::TextDescription);
+}
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_TZX_BLOCKS_TEXT_DESCRIPTION_H_

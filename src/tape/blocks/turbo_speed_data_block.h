@@ -1,0 +1,42 @@
+// The turbo speed data block (0x11): like the standard block, with every timing given by the
+// tape and a silent pause after the data.
+#ifndef ZARVEL_TZX_BLOCKS_TURBO_SPEED_DATA_BLOCK_H_
+#define ZARVEL_TZX_BLOCKS_TURBO_SPEED_DATA_BLOCK_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tape/blocks.h"
+#include "record/data.h"
+
+namespace zarvel {
+
+struct TurboSpeedDataBlock {
+  std::uint16_t length_pulse_pilot = 2168;  // T-states
+  std::uint16_t length_pulse_sync_first = 667;
+  std::uint16_t length_pulse_sync_second = 735;
+  std::uint16_t length_pulse_zero = 855;
+  std::uint16_t length_pulse_one = 1710;
+  std::uint16_t length_tone_pilot = 3223;  // pulses
+  std::uint16_t pause = 1000;              // ms
+  DataPayload payload;                     // holds the record's used_bits
+};
+
+ReadResult<TurboSpeedDataBlock> read_TurboSpeedDataBlock(TapeReader& reader);
+
+std::string block_text(const TurboSpeedDataBlock& block);
+inline std::uint8_t block_id(const TurboSpeedDataBlock&) {
+  return static_cast<std::uint8_t>(BlockType::TurboSpeedDataBlock);
+}
+// Pilot, sync and data with the block's timings, then a silent pause.
+std::vector<WaveformPtr> block_waveforms(const TurboSpeedDataBlock& block, const ConfigRef& config,
+                                         bool start_level);
+// High after a pause; after none, the level that follows the data.
+bool block_end_level(const TurboSpeedDataBlock& block, const ConfigRef& config, bool start_level);
+// The CPC record line of the payload, if it holds one.
+void block_details(const TurboSpeedDataBlock& block, LineSink& sink);
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_TZX_BLOCKS_TURBO_SPEED_DATA_BLOCK_H_

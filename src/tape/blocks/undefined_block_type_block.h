@@ -1,0 +1,38 @@
+// Blocks this system does not model: an identifier that is no known block type (or
+// 0xFF), and the four known types 0x16 to 0x19 that it does not play. Both hold their
+// body as read.
+#ifndef ZARVEL_TZX_BLOCKS_UNDEFINED_BLOCK_TYPE_BLOCK_H_
+#define ZARVEL_TZX_BLOCKS_UNDEFINED_BLOCK_TYPE_BLOCK_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "tape/blocks.h"
+
+namespace zarvel {
+
+struct UndefinedBlockTypeBlock {
+  std::uint8_t block_type = 0xFF;  // the identifier byte
+  std::vector<std::uint8_t> payload;
+};
+
+struct UnsupportedBlockTypeBlock {
+  std::uint8_t block_type = 0x16;
+  std::vector<std::uint8_t> payload;
+};
+
+ReadResult<UndefinedBlockTypeBlock> read_UndefinedBlockTypeBlock(TapeReader& reader,
+                                                                 std::uint8_t block_type);
+ReadResult<UnsupportedBlockTypeBlock> read_UnsupportedBlockTypeBlock(TapeReader& reader,
+                                                                     std::uint8_t block_type);
+
+std::string block_text(const UndefinedBlockTypeBlock& block);
+// 0xFF whatever byte the block was read with.
+inline std::uint8_t block_id(const UndefinedBlockTypeBlock&) { return 0xFF; }
+
+std::string block_text(const UnsupportedBlockTypeBlock& block);
+inline std::uint8_t block_id(const UnsupportedBlockTypeBlock& block) { return block.block_type; }
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_TZX_BLOCKS_UNDEFINED_BLOCK_TYPE_BLOCK_H_

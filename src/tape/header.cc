@@ -1,0 +1,27 @@
+#include "tape/header.h"
+
+#include <array>
+
+#include <fmt/format.h>
+
+#include "record/record_reader.h"
+
+namespace zarvel {
+
+std::string header_text(const Header& header) {
+  return fmt::format("TZX version {}.{}", header.major, header.minor);
+}
+
+ReadResult<Header> read_Header(TapeReader& reader) {
+  static constexpr std::array<std::uint8_t, 8> kMagic = {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A};
+  RecordReader record(reader, "Header");
+  Header header;
+  if (!record.check(reader.expect_magic(kMagic)) ||
+      !record.field("major", reader.read_u8(), header.major) ||
+      !record.field("minor", reader.read_u8(), header.minor)) {
+    return record.failure();
+  }
+  return header;
+}
+
+}  // namespace zarvel

@@ -1,0 +1,5 @@
+list(APPEND ZARVEL_SOURCES
+  src/tape/blocks.cc
+  src/tape/header.cc
+  src/tape/tzx_data.cc
+)

@@ -1,0 +1,57 @@
+#include "tape/tzx_data.h"
+
+#include <fmt/format.h>
+
+#include "app/fatal.h"
+
+namespace zarvel {
+namespace {
+
+void report_failed_block(std::FILE* errors, const ByteEnum<BlockType>& id, std::size_t count,
+                         const ReadError& error) {
+  const std::string what = id.known ? std::string(block_type_name(*id.known))
+                                    : fmt::format("undefined block type {}", id.byte);
+  fmt::print(errors, "Failed to parse {} after block {}: {}\n", what, count, error.text());
+}
+
+}  // namespace
+
+TzxData read_tzx(FilePtr file, std::FILE* errors) {
+  auto tape = try_read_tzx(std::move(file), errors);
+  if (!tape) fatal(tape.error());
+  return std::move(*tape);
+}
+
+tl::expected<TzxData, std::string> try_read_tzx(FilePtr file, std::FILE* errors) {
+  TapeReader reader(std::move(file));
+  TzxData tape;
+  auto header = read_Header(reader);
+  if (!header) {
+    return tl::unexpected(fmt::format("File not in TZX format: {}", header.error().text()));
+  }
+  tape.header = *header;
+
+  for (;;) {
+    auto id = read_byte_enum<BlockType>(reader, block_type_from_byte);
+    if (!id) {
+      const ReadError& error = id.error();
+      if (error.is_end_of_file()) break;
+      if (error.kind() == ReadError::Kind::InputOutput) {
+        return tl::unexpected("IO error: " + error.text());
+      }
+      fmt::print(errors, "Unhandled error: {}\n", error.text());
+      if (!reader.seek(reader.position() + 1)) break;
+      continue;
+    }
+    auto block = read_block(*id, reader);
+    if (block) {
+      tape.blocks.push_back(std::move(*block));
+    } else {
+      report_failed_block(errors, *id, tape.blocks.size(), block.error());
+    }
+  }
+  reader.close();
+  return tape;
+}
+
+}  // namespace zarvel

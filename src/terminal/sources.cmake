@@ -1,0 +1,8 @@
+list(APPEND ZARVEL_SOURCES
+  src/terminal/buffer.cc
+  src/terminal/char_width.cc
+  src/terminal/inline_view.cc
+  src/terminal/keys.cc
+  src/terminal/terminal.cc
+  src/terminal/widgets.cc
+)

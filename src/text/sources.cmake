@@ -1,0 +1,4 @@
+list(APPEND ZARVEL_SOURCES
+  src/text/display_text.cc
+  src/text/utf8.cc
+)

@@ -1,7 +1,0 @@
-#include "tzx/blocks/group_end.h"
-
-namespace zarvel {
-
-std::string block_text(const GroupEnd&) { return "GroupEnd"; }
-
-}  // namespace zarvel

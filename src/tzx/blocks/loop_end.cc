@@ -1,7 +1,0 @@
-#include "tzx/blocks/loop_end.h"
-
-namespace zarvel {
-
-std::string block_text(const LoopEnd&) { return "LoopEnd"; }
-
-}  // namespace zarvel

@@ -1,4 +1,0 @@
-list(APPEND ZARVEL_SOURCES
-  src/tzx/tap/cpc.cc
-  src/tzx/tap/crc_reader.cc
-)

@@ -1,0 +1,3 @@
+list(APPEND ZARVEL_SOURCES
+  src/wav/output_file.cc
+)

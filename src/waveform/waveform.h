@@ -1,0 +1,91 @@
+// A single-channel sample source for one stretch of a block's signal (a pilot tone, the
+// sync pulses, the data bits, a pause, a direct recording). One thread at a time.
+#ifndef ZARVEL_TZX_WAVEFORMS_WAVEFORM_H_
+#define ZARVEL_TZX_WAVEFORMS_WAVEFORM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include <tl/expected.hpp>
+
+#include "waveform/config.h"
+#include "record/data.h"
+#include "waveform/duration.h"
+
+namespace zarvel {
+
+// Samples: +1 high, -1 low, 0 silence.
+inline constexpr float kHigh = 1.0f;
+inline constexpr float kLow = -1.0f;
+inline constexpr float kSilence = 0.0f;
+inline float level_sample(bool level) { return level ? kHigh : kLow; }
+
+struct SizeEstimate {
+  std::size_t lower = 0;
+  std::optional<std::size_t> upper;
+};
+
+// The kind cannot seek (only EmptyWaveform); callers ignore it.
+struct SeekNotSupported {};
+using SeekResult = tl::expected<void, SeekNotSupported>;
+
+// The byte being played by a data waveform.
+struct DataView {
+  DataPayload payload;          // shares the bytes
+  std::uint64_t byte_index = 0;  // current pulse div 16
+  std::uint8_t bit_index = 0;    // 0 = most significant: (current pulse div 2) mod 8
+};
+
+class Waveform {
+ public:
+  virtual ~Waveform() = default;
+
+  // The next sample; nullopt at the end and on every call after it. Allocates nothing.
+  virtual std::optional<float> next() = 0;
+  // Writes up to out.size() samples, the same ones `next` would give; returns how many
+  // (fewer only at the end). The base loops `next`; kinds fill runs of equal samples.
+  virtual std::size_t fill(std::span<float> out);
+
+  SizeEstimate size_estimate() const { return {}; }
+  // Takes up to n samples; returns how many of the n could not be taken.
+  std::size_t skip(std::size_t n);
+  std::optional<float> skip_then_next(std::size_t n);
+  std::optional<std::size_t> span_length() const { return std::nullopt; }
+  std::uint16_t channel_count() const { return 1; }
+  std::uint32_t sample_rate() const { return config_->sample_rate; }
+
+  // Playing time of the whole waveform from its start, whatever the position.
+  virtual std::optional<Duration> duration() const = 0;
+  // Moves to `position` from the waveform's start.
+  virtual SeekResult seek_to(Duration position) = 0;
+  // One-line description for inspect and the play screen.
+  virtual std::string text() const = 0;
+  // An independent copy at the same position and level, sharing the Config and bytes.
+  virtual std::unique_ptr<Waveform> clone() const = 0;
+  // True once the position is no longer the very start.
+  virtual bool has_started() const = 0;
+  // Picture of the pulses from the current position: "█" high, " " low.
+  virtual std::string visual(std::size_t max_width) const;
+  // The byte being played; only data waveforms have one.
+  virtual std::optional<DataView> data_view() const;
+
+  const ConfigRef& config() const { return config_; }
+
+ protected:
+  explicit Waveform(ConfigRef config) : config_(std::move(config)) {}
+  Waveform(const Waveform&) = default;  // a kind clones with std::make_unique<Kind>(*this)
+  Waveform& operator=(const Waveform&) = delete;
+
+ private:
+  ConfigRef config_;
+};
+
+using WaveformPtr = std::unique_ptr<Waveform>;
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_TZX_WAVEFORMS_WAVEFORM_H_

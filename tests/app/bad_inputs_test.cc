@@ -1,0 +1,538 @@
+// The catalogue of bad inputs, run end to end against the built binary: each row is a
+// situation, the command line, the exact message and exit status expected, and what must
+// still be true afterwards. Damaged real tapes (cut short, bytes flipped with a fixed seed)
+// are rows too: the program never dies of a signal and still lists every block before the
+// damage.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "support/cpc_record_builder.h"
+#include "support/run_binary.h"
+#include "support/tape_builder.h"
+#include "tape/blocks.h"
+#include "record/byte_enum.h"
+#include "tape/header.h"
+#include "cpc/cpc.h"
+#include "record/tape_reader.h"
+
+namespace zarvel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bytes;
+using testing::RunOptions;
+using testing::RunResult;
+using testing::TapeBuilder;
+
+// Bounds for a tape of a million blocks, generous for a loaded machine and sanitizer builds
+// (measured: 2 to 3 seconds and 56 MB, against 5 MB for a tape without blocks).
+constexpr double kSecondsForAMillionBlocks = 60;
+constexpr long kKilobytesForAMillionBlocks = 256L << 10;
+
+// Peak memory is checked only without sanitizers, whose runtimes hold freed memory back.
+void expect_memory_below(const RunResult& result, long kilobytes) {
+  if (!testing::sanitized_build()) {
+    EXPECT_LT(result.max_rss_kb, kilobytes);
+  }
+}
+
+// An expected text: exactly this, starting with this, or anything.
+struct Text {
+  enum class How { Exact, Prefix, Any } how = How::Any;
+  std::string text;
+};
+Text exact(std::string text) { return {Text::How::Exact, std::move(text)}; }
+Text prefix(std::string text) { return {Text::How::Prefix, std::move(text)}; }
+const Text kAnything{};
+
+void expect_text(const char* what, const std::string& actual, const Text& expected) {
+  switch (expected.how) {
+    case Text::How::Exact:
+      EXPECT_EQ(actual, expected.text) << what;
+      break;
+    case Text::How::Prefix:
+      EXPECT_TRUE(actual.starts_with(expected.text))
+          << what << " starts with [" << expected.text << "]: [" << actual.substr(0, 400) << "]";
+      break;
+    case Text::How::Any:
+      break;
+  }
+}
+
+// How the program is run: directly, or with standard output piped into `head -1`.
+enum class Via { Direct, PipeIntoHead };
+
+struct Row {
+  std::string situation;
+  std::vector<std::string> args;
+  int status;
+  Text err;
+  Text out;
+  // What must still be true after the run; may be empty.
+  std::function<void(const RunResult&)> after = nullptr;
+  RunOptions options = {};
+  Via via = Via::Direct;
+};
+
+Bytes read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> block_lines(const std::string& listing) {
+  std::vector<std::string> texts;
+  std::size_t start = 0;
+  for (std::size_t end; (end = listing.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = listing.substr(start, end - start);
+    // "Block   n/  N: text": the text without the numbering, which changes with N.
+    if (line.starts_with("Block ")) texts.push_back(line.substr(line.find(": ") + 2));
+  }
+  return texts;
+}
+
+// Where each block of the tape in `path` ends, as the reader goes (failed blocks skipped).
+std::vector<std::uint64_t> block_ends(const fs::path& path) {
+  TapeReader reader(FilePtr(std::fopen(path.c_str(), "rb")));
+  std::vector<std::uint64_t> ends;
+  if (!read_Header(reader)) return ends;
+  for (;;) {
+    auto id = read_byte_enum<BlockType>(reader, block_type_from_byte);
+    if (!id) break;
+    if (read_block(*id, reader)) ends.push_back(reader.position());
+  }
+  return ends;
+}
+
+// The WAV's header agrees with its size: a complete file.
+void expect_complete_wav(const fs::path& path) {
+  const Bytes wav = read_file(path);
+  ASSERT_GE(wav.size(), 44u) << path;
+  auto u32_at = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(wav[at] | wav[at + 1] << 8 | wav[at + 2] << 16 |
+                                      static_cast<std::uint32_t>(wav[at + 3]) << 24);
+  };
+  EXPECT_EQ(u32_at(4), wav.size() - 8) << path;
+  EXPECT_EQ(u32_at(40), wav.size() - 44) << path;
+}
+
+std::vector<std::string> folder_entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Tapes cut short and with flipped bytes: the listing keeps every block that ends before the
+// damage, and convert still writes a complete file.
+void add_damaged_tape_rows(std::vector<Row>& rows, const fs::path& original, const fs::path& dir,
+                           std::mt19937& random) {
+  const Bytes bytes = read_file(original);
+  if (bytes.size() <= 11) return;
+  const std::vector<std::uint64_t> ends = block_ends(original);
+  const std::string name = original.filename().string();
+  const RunResult whole = testing::run_zarvel({"inspect", original.string()});
+  const std::vector<std::string> texts = block_lines(whole.out);
+
+  auto add = [&](const std::string& what, const Bytes& damaged, std::uint64_t damage_at) {
+    const fs::path tape = dir / fmt::format("{}.{}.tzx", name, rows.size());
+    write_file(tape, damaged);
+    const auto intact = static_cast<std::size_t>(
+        std::upper_bound(ends.begin(), ends.end(), damage_at) - ends.begin());
+    const std::vector<std::string> before(texts.begin(),
+                                          texts.begin() + static_cast<std::ptrdiff_t>(intact));
+    rows.push_back({.situation = fmt::format("{} {}: inspect", name, what),
+                    .args = {"inspect", tape.string()},
+                    .status = 0,
+                    .err = kAnything,
+                    .out = prefix("TZX file: " + tape.string() + "\n"),
+                    .after = [before](const RunResult& result) {
+                      std::vector<std::string> listed = block_lines(result.out);
+                      ASSERT_GE(listed.size(), before.size());
+                      listed.resize(before.size());
+                      EXPECT_EQ(listed, before);
+                    }});
+    const fs::path wav = dir / fmt::format("{}.{}.wav", name, rows.size());
+    rows.push_back({.situation = fmt::format("{} {}: convert", name, what),
+                    .args = {"convert", "-s", "8000", "-o", wav.string(), tape.string()},
+                    .status = 0,
+                    .err = kAnything,
+                    .out = exact(""),
+                    .after = [wav](const RunResult&) {
+                      expect_complete_wav(wav);
+                      fs::remove(wav);
+                    }});
+  };
+
+  constexpr int kCuts = 6;
+  for (int i = 0; i <= kCuts; ++i) {
+    const std::size_t size = 11 + (bytes.size() - 12) * static_cast<std::size_t>(i) / kCuts;
+    add(fmt::format("cut to {} bytes", size), Bytes(bytes.begin(), bytes.begin() + size), size);
+  }
+  std::uniform_int_distribution<std::size_t> position(10, bytes.size() - 1);
+  std::uniform_int_distribution<int> mask(1, 255);
+  for (int i = 0; i < 2; ++i) {
+    Bytes damaged = bytes;
+    std::size_t first = bytes.size();
+    for (int flip = 0; flip < 4; ++flip) {
+      const std::size_t at = position(random);
+      damaged[at] ^= static_cast<std::uint8_t>(mask(random));
+      first = std::min(first, at);
+    }
+    add(fmt::format("with bytes flipped from {}", first), damaged, first);
+  }
+}
+
+// `zarvel ARGS...` with its standard output piped into `head -1`.
+RunResult run_into_head(const std::vector<std::string>& args, const fs::path& dir) {
+  const fs::path out = dir / "head.out", err = dir / "head.err";
+  std::string command = fmt::format(
+      "bash -c '\"$0\" \"${{@:3}}\" 2>\"$1\" | head -1 >\"$2\"; exit ${{PIPESTATUS[0]}}' '{}' '{}' "
+      "'{}'",
+      ZARVEL_BINARY, err.string(), out.string());
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  const int status = std::system(command.c_str());
+  RunResult result;
+  result.status = WEXITSTATUS(status);
+  const Bytes o = read_file(out), e = read_file(err);
+  result.out.assign(o.begin(), o.end());
+  result.err.assign(e.begin(), e.end());
+  return result;
+}
+
+TEST(BadInputs, Catalogue) {
+  const testing::ScopedTempDir scratch;
+  const fs::path dir = scratch.path();
+  auto tape = [&](const std::string& name, const Bytes& bytes) {
+    write_file(dir / name, bytes);
+    return (dir / name).string();
+  };
+  auto no_wav_beside = [&](const std::string& tape_path) {
+    return [wav = fs::path(tape_path).replace_extension("wav")](const RunResult&) {
+      EXPECT_FALSE(fs::exists(wav)) << wav;
+    };
+  };
+
+  const std::string empty = tape("empty.tzx", {});
+  const std::string short_file = tape("short.tzx", {'Z', 'X', 'T', 'a', 'p', 'e', '!'});
+  const std::string wrong_magic = tape(
+      "magic.tzx", TapeBuilder().text("ZXTape?").raw({0x1A, 1, 20}).pure_tone(2168, 3).bytes());
+  const std::string no_minor =
+      tape("no_minor.tzx", TapeBuilder().text("ZXTape!").raw({0x1A, 1}).bytes());
+  const std::string header_only = tape("header_only.tzx", TapeBuilder().header().bytes());
+  // A 4 GiB declared length, then every other kind of length that can claim more than the
+  // file, with 0xFF around them so that no byte in between reads as a block.
+  const std::string huge_lengths = tape("huge.tzx", TapeBuilder()
+                                                        .header()
+                                                        .pure_tone(2168, 3)
+                                                        .u8(0x18)
+                                                        .u32(0xFFFFFFFF)
+                                                        .raw({0xFF, 0xFF})
+                                                        .u8(0x35)
+                                                        .raw(Bytes(16, 0xFF))
+                                                        .u32(0xFFFFFFFF)
+                                                        .u8(0x11)
+                                                        .raw(Bytes(15, 0xFF))
+                                                        .u24(0xFFFFFF)
+                                                        .u8(0x15)
+                                                        .raw(Bytes(5, 0xFF))
+                                                        .u24(0xFFFFFF)
+                                                        .u8(0x40)
+                                                        .u8(0xFF)
+                                                        .u24(0xFFFFFF)
+                                                        .bytes());
+  const std::string missing = (dir / "missing.tzx").string();
+  const std::string good = tape("good.tzx", TapeBuilder().header().pure_tone(2168, 3).bytes());
+  fs::create_directory(dir / "folder.tzx");
+  std::ofstream(dir / "precious.wav") << "precious";
+  // Every block that carries tape text, each text trying to act on the terminal.
+  const std::string escapes =
+      "\x1b[2J\x1b]0;title\x07\x9b"
+      "31m\r\b\x7f\x1b";
+  CPCHeader cpc_header{};
+  cpc_header.filename = testing::cpc_filename(escapes);
+  const Bytes cpc_record = testing::make_cpc_record(0x2C, testing::cpc_header_segment(cpc_header));
+  const std::string hostile =
+      tape("hostile.tzx", TapeBuilder()
+                              .header()
+                              .text_description(escapes)
+                              .message(3, escapes)
+                              .group_start(escapes)
+                              .select_block({{1, escapes}})
+                              .archive_info({{0x00, escapes}, {0xFF, escapes}})
+                              .custom_info(escapes, Bytes{1, 2})
+                              .raw({0x49, static_cast<std::uint8_t>(escapes.size()), 0, 0, 0})
+                              .text(escapes)
+                              .turbo(2000, 600, 600, 700, 1400, 10, 8, 0, cpc_record)
+                              .bytes());
+
+  std::vector<Row> rows = {
+      {.situation = "empty file, convert",
+       .args = {"convert", empty},
+       .status = 1,
+       .err = exact("File not in TZX format: failed to fill whole buffer\n"),
+       .out = exact(""),
+       .after = no_wav_beside(empty)},
+      {.situation = "fewer than 8 bytes, convert",
+       .args = {"convert", short_file},
+       .status = 1,
+       .err = exact("File not in TZX format: failed to fill whole buffer\n"),
+       .out = exact(""),
+       .after = no_wav_beside(short_file)},
+      {.situation = "wrong magic, convert",
+       .args = {"convert", wrong_magic},
+       .status = 1,
+       .err =
+           exact("File not in TZX format: bad magic at 0x0: [90, 88, 84, 97, 112, 101, 63, 26]\n"),
+       .out = exact(""),
+       .after = no_wav_beside(wrong_magic)},
+      {.situation = "magic and major without minor",
+       .args = {"inspect", no_minor},
+       .status = 1,
+       .err = prefix("File not in TZX format: \n"),
+       .out = exact(""),
+       .after =
+           [](const RunResult& result) {
+             EXPECT_NE(result.err.find("Error: failed to fill whole buffer"), std::string::npos);
+             EXPECT_NE(result.err.find("While parsing field 'minor' in Header"), std::string::npos);
+           }},
+      {.situation = "header only, inspect",
+       .args = {"inspect", "-w", header_only},
+       .status = 0,
+       .err = exact(""),
+       .out = exact(fmt::format("TZX file: {}\nPlatform:  ZXSpectrum\nHeader:   TZX version 1.20\n",
+                                header_only))},
+      {.situation = "header only, convert",
+       .args = {"convert", header_only},
+       .status = 0,
+       .err = exact(""),
+       .out = exact(""),
+       .after =
+           [&](const RunResult&) {
+             EXPECT_EQ(fs::file_size(dir / "header_only.wav"), 44u);
+             fs::remove(dir / "header_only.wav");
+           }},
+      {.situation = "4 GiB and other huge declared lengths",
+       .args = {"inspect", huge_lengths},
+       .status = 0,
+       .err = prefix("Failed to parse CSWRecording after block 1: \n"),
+       .out = prefix(fmt::format("TZX file: {}\nPlatform:  ZXSpectrum\nHeader:   TZX version 1.20\n"
+                                 "Block   1/",
+                                 huge_lengths)),
+       .after =
+           [](const RunResult& result) {
+             EXPECT_NE(result.err.find("Failed to parse CustomInfoBlock after block 1"),
+                       std::string::npos);
+             EXPECT_NE(result.err.find("Failed to parse TurboSpeedDataBlock after block 1"),
+                       std::string::npos);
+             EXPECT_NE(result.err.find("Failed to parse DirectRecording after block 1"),
+                       std::string::npos);
+             EXPECT_NE(result.err.find("Failed to parse SnapshotBlock after block 1"),
+                       std::string::npos);
+             EXPECT_EQ(block_lines(result.out).at(0), "PureTone: 2168*3") << result.out;
+           },  // Nothing is allocated for what the file does not hold.
+       .options = {{}, -1, 256L << 20}},
+      {.situation = "4 GiB declared length, convert",
+       .args = {"convert", "-o", (dir / "huge.wav").string(), huge_lengths},
+       .status = 0,
+       .err = prefix("Failed to parse CSWRecording after block 1: \n"),
+       .out = exact(""),
+       .after = [&](const RunResult&) { expect_complete_wav(dir / "huge.wav"); },
+       .options = {{}, -1, 256L << 20}},
+      {.situation = "a folder as the tape",
+       .args = {"inspect", (dir / "folder.tzx").string()},
+       .status = 1,
+       .err =
+           exact(fmt::format("Couldn't open {}: Is a directory\n", (dir / "folder.tzx").string())),
+       .out = exact("")},
+      {.situation = "a missing tape",
+       .args = {"convert", missing},
+       .status = 1,
+       .err = exact(fmt::format("Couldn't open {}: No such file or directory\n", missing)),
+       .out = exact(""),
+       .after = no_wav_beside(missing)},
+      // Root reads a file whatever its mode, so the unreadable tape is one that opens but
+      // whose every read fails: the process's own memory at offset 0.
+      {.situation = "a tape whose reads fail",
+       .args = {"inspect", "/proc/self/mem"},
+       .status = 1,
+       .err = exact("File not in TZX format: Input/output error\n"),
+       .out = exact("")},
+      {.situation = "a bad tape and an existing output file",
+       .args = {"convert", "-o", (dir / "precious.wav").string(), empty},
+       .status = 1,
+       .err = prefix("File not in TZX format: "),
+       .out = exact(""),
+       .after =
+           [&](const RunResult&) {
+             const Bytes kept = read_file(dir / "precious.wav");
+             EXPECT_EQ(std::string(kept.begin(), kept.end()), "precious");
+           }},
+      {.situation = "tape texts holding escape sequences",
+       .args = {"inspect", "-w", hostile},
+       .status = 0,
+       .err = exact(""),
+       .out = prefix("TZX file: "),
+       .after =
+           [](const RunResult& result) {
+             for (const char c : result.out) {
+               const auto byte = static_cast<unsigned char>(c);
+               EXPECT_FALSE((byte < 0x20 && c != '\n') || byte == 0x7F)
+                   << "control byte " << static_cast<int>(byte) << " in\n"
+                   << result.out;
+             }
+             EXPECT_EQ(block_lines(result.out).size(), 8u) << result.out;
+             EXPECT_NE(result.out.find("CPCHeader: "), std::string::npos) << result.out;
+           }},
+  };
+
+  TapeBuilder many;
+  many.header();
+  for (int i = 0; i < 5000; ++i) many.pure_tone(2168, 3);
+  const std::string many_blocks = tape("many.tzx", many.bytes());
+  rows.push_back({.situation = "inspect piped into head -1 (the pipe closes early)",
+                  .args = {"inspect", "-w", many_blocks},
+                  .status = 1,  // a closed pipe ends the listing quietly: no message, no signal
+                  .err = exact(""),
+                  .out = exact(fmt::format("TZX file: {}\n", many_blocks)),
+                  .via = Via::PipeIntoHead});
+
+  // A million blocks of a few bytes each: memory and time grow no faster than the tape.
+  TapeBuilder tiny;
+  tiny.header();
+  for (int i = 0; i < 250000; ++i)
+    tiny.group_end().pause(1).pure_tone(100, 1).text_description("x");
+  const std::string tiny_blocks = tape("tiny.tzx", tiny.bytes());
+  rows.push_back({.situation = "1,000,000 tiny blocks, inspect -w",
+                  .args = {"inspect", "-w", tiny_blocks},
+                  .status = 0,
+                  .err = exact(""),
+                  .out = prefix(fmt::format("TZX file: {}\n", tiny_blocks)),
+                  .after = [](const RunResult& result) {
+                    EXPECT_EQ(block_lines(result.out).size(), 1000000u);
+                    EXPECT_NE(result.out.find("\nBlock 1000000/1000000: TextDescription: x\n"),
+                              std::string::npos);
+                    EXPECT_LT(result.seconds, kSecondsForAMillionBlocks);
+                    expect_memory_below(result, kKilobytesForAMillionBlocks);
+                  }});
+  rows.push_back({.situation = "1,000,000 tiny blocks, convert",
+                  .args = {"convert", "-o", (dir / "tiny.wav").string(), tiny_blocks},
+                  .status = 0,
+                  .err = exact(""),
+                  .out = exact(""),
+                  .after = [&](const RunResult& result) {
+                    expect_complete_wav(dir / "tiny.wav");
+                    EXPECT_LT(result.seconds, kSecondsForAMillionBlocks);
+                    expect_memory_below(result, kKilobytesForAMillionBlocks);
+                  }});
+  // Every byte of junk is tried as a block, each claiming up to 4 GiB: linear, not quadratic.
+  Bytes junk = TapeBuilder().header().bytes();
+  junk.resize(junk.size() + (1 << 20), 0xFF);
+  const std::string junk_tape = tape("junk.tzx", junk);
+  rows.push_back(
+      {.situation = "1 MiB of junk after the header",
+       .args = {"inspect", junk_tape},
+       .status = 0,
+       .err = prefix("Failed to parse Undefined after block 0: \n"),
+       .out = exact(fmt::format("TZX file: {}\nPlatform:  ZXSpectrum\nHeader:   TZX version 1.20\n",
+                                junk_tape)),
+       .after = [](const RunResult& result) {
+         EXPECT_LT(result.seconds, kSecondsForAMillionBlocks);
+       }});
+
+  // Play stops before it touches the terminal when the audio output cannot be had.
+  std::ofstream(dir / "asound.conf").close();
+  const std::vector<std::string> dummy_audio = {"SDL_AUDIODRIVER=dummy"};
+  rows.push_back({.situation = "play without any audio device",
+                  .args = {"play", good},
+                  .status = 1,
+                  .err = exact("No default audio output device is found.\n"),
+                  .out = exact(""),
+                  // An ALSA set-up that lists no device at all.
+                  .options = {.env = {"SDL_AUDIODRIVER=alsa",
+                                      "ALSA_CONFIG_PATH=" + (dir / "asound.conf").string()}}});
+  rows.push_back({.situation = "play with settings giving 0 frames",
+                  .args = {"play", "-s", "100", "-b", "5", good},
+                  .status = 1,
+                  .err = exact("Unable to configure audio device: a buffer of 5 ms at 100 samples "
+                               "per second holds no whole frame\n"),
+                  .out = exact(""),
+                  .options = {.env = dummy_audio}});
+  rows.push_back({.situation = "play at a sample rate of 0",
+                  .args = {"play", "-s", "0", good},
+                  .status = 1,
+                  .err = exact("Unable to configure audio device: a sample rate of 0 cannot be "
+                               "played\n"),
+                  .out = exact(""),
+                  .options = {.env = dummy_audio}});
+
+  // An unwritable folder: for root, /sys refuses new files whatever the modes say.
+  const fs::path locked = geteuid() == 0 ? fs::path("/sys") : dir / "locked";
+  if (geteuid() != 0) {
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  rows.push_back({.situation = "output into an unwritable folder",
+                  .args = {"convert", "-o", (locked / "zarvel-out.wav").string(), good},
+                  .status = 1,
+                  .err = exact("Cannot open output wav file: Permission denied\n"),
+                  .out = exact(""),
+                  .after = [&](const RunResult&) {
+                    EXPECT_FALSE(fs::exists(locked / "zarvel-out.wav"));
+                    for (const std::string& name : folder_entries(locked)) {
+                      EXPECT_FALSE(name.starts_with("zarvel-out.wav")) << name;
+                    }
+                  }});
+
+  std::mt19937 random(20261213);
+  std::vector<fs::path> damaged = testing::shared_tapes();
+  damaged.push_back(
+      tape("every_kind.tzx", TapeBuilder()
+                                 .header()
+                                 .standard(testing::spectrum_block(0xFF, Bytes(40, 7)))
+                                 .pure_tone(2168, 5)
+                                 .pulse_sequence({667, 735})
+                                 .text_description("hi")
+                                 .pure_data(855, 1710, 8, 20, Bytes(30, 0x55))
+                                 .group_start("g")
+                                 .group_end()
+                                 .archive_info({{0, "t"}})
+                                 .pause(5)
+                                 .bytes()));
+  for (const fs::path& original : damaged) add_damaged_tape_rows(rows, original, dir, random);
+
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.situation);
+    const RunResult result = row.via == Via::PipeIntoHead
+                                 ? run_into_head(row.args, dir)
+                                 : testing::run_zarvel(row.args, row.options);
+    EXPECT_EQ(result.status, row.status) << result.err.substr(0, 2000);
+    expect_text("standard error", result.err, row.err);
+    expect_text("standard output", result.out, row.out);
+    if (row.after) row.after(result);
+  }
+}
+
+}  // namespace
+}  // namespace zarvel

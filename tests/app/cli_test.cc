@@ -1,0 +1,131 @@
+// The command-line surface, run against the built binary.
+#include "app/cli.h"
+
+#include <gtest/gtest.h>
+
+#include "support/run_binary.h"
+#include "support/tape_builder.h"
+
+namespace zarvel {
+namespace {
+
+using testing::run_zarvel;
+using testing::TapeBuilder;
+
+TEST(CommandLine, UsageAndHelp) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out_has;  // on stdout
+    std::string err_has;  // on stderr
+  };
+  const Case cases[] = {
+      {{}, 2, "zarvel: A utility for interacting with TZX / CDT tape files", ""},
+      {{"-V"}, 0, "zarvel 0.3.1", ""},
+      {{"--version"}, 0, "zarvel 0.3.1", ""},
+      {{"convert"}, 2, "", "FILE_NAME is required"},
+      {{"inspect"}, 2, "", "FILE_NAME is required"},
+      {{"frobnicate", "x.tzx"}, 2, "", ""},
+      {{"convert", "-s", "abc", "x.tzx"}, 2, "", "--sample-rate"},
+      {{"convert", "-s", "-1", "x.tzx"}, 2, "", ""},
+      {{"convert", "-s", "4294967296", "x.tzx"}, 2, "", "--sample-rate"},
+      {{"convert", "-s", "010", "x.tzx"}, 1, "", "Couldn't open x.tzx"},  // decimal, accepted
+      {{"play", "-b", "0x10", "x.tzx"}, 2, "", "--buffer-length-ms"},
+      {{"convert", "-d", "2147483648", "x.tzx"}, 2, "", "--playback-duration-percent"},
+      {{"convert", "--playback-duration-percent=-50", "x.tzx"}, 1, "", "Couldn't open x.tzx"},
+      {{"convert", "--playback-duration-percent=150", "x.tzx"}, 1, "", "Couldn't open x.tzx"},
+      {{"play", "-p", "commodore", "x.tzx"}, 2, "", "--platform"},
+      {{"inspect", "-w", "x.tzx"}, 1, "", "Couldn't open x.tzx: No such file or directory"},
+      {{"inspect", "/"}, 1, "", "Couldn't open /: Is a directory"},
+      {{"convert", "-h"}, 0, "Convert a tape file to wav", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const auto result = run_zarvel(c.args);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_NE(result.out.find(c.out_has), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find(c.err_has), std::string::npos) << result.err;
+  }
+}
+
+TEST(CommandLine, ShortHelpAndLongHelpTexts) {
+  const auto short_help = run_zarvel({"play", "-h"});
+  const auto long_help = run_zarvel({"play", "--help"});
+  for (const char* text :
+       {"-p,--platform", "PLATFORM", "-s,--sample-rate", "SAMPLE_RATE", "-b,--buffer-length-ms",
+        "BUFFER_LENGTH_MS", "-d,--playback-duration-percent", "PLAYBACK_DURATION_PERCENT",
+        "FILE_NAME", "The tape file (tzx / cdt)",
+        "The sample rate to use for playback. Defaults to 44100 if not supplied"}) {
+    EXPECT_NE(short_help.out.find(text), std::string::npos) << text;
+    EXPECT_NE(long_help.out.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(short_help.out.find("Only used by play mode"), std::string::npos);
+  EXPECT_NE(long_help.out.find("Only used by play mode - does not affect convert."),
+            std::string::npos);
+  EXPECT_NE(long_help.out.find("Does not affect playback: use the --playback-duration-percent"),
+            std::string::npos);
+  EXPECT_NE(long_help.out.find("Positive numbers increase playback duration."), std::string::npos);
+  const auto convert_help = run_zarvel({"convert", "-h"});
+  EXPECT_NE(convert_help.out.find("-o,--output-file-name"), std::string::npos);
+  EXPECT_NE(convert_help.out.find("OUTPUT_FILE_NAME"), std::string::npos);
+  const auto inspect_help = run_zarvel({"inspect", "-h"});
+  EXPECT_NE(inspect_help.out.find("Include waveforms in the inspection"), std::string::npos);
+}
+
+TEST(CommandLine, ConfigFromOptionsAndFileName) {
+  struct Case {
+    std::vector<std::string> args;
+    Config expected;
+  };
+  const Case cases[] = {
+      {{"zarvel", "play", "x.cdt"}, {Platform::AmstradCPC, 44100, 200, 0}},
+      {{"zarvel", "play", "x.CDT"}, {Platform::AmstradCPC, 44100, 200, 0}},
+      {{"zarvel", "play", "-p", "zx-spectrum", "x.cdt"}, {Platform::ZXSpectrum, 44100, 200, 0}},
+      {{"zarvel", "play", "x"}, {Platform::ZXSpectrum, 44100, 200, 0}},
+      {{"zarvel", "play", "dir.cdt/x"}, {Platform::ZXSpectrum, 44100, 200, 0}},
+      {{"zarvel", "convert", "-p", "amstrad-cpc", "-s", "22050", "-b", "45", "-d", "100", "a.tzx"},
+       {Platform::AmstradCPC, 22050, 45, 100}},
+      {{"zarvel", "convert", "--sample-rate=48000", "--playback-duration-percent=-50", "a.tzx"},
+       {Platform::ZXSpectrum, 48000, 200, -50}},
+      {{"zarvel", "inspect", "x.cdt"}, {Platform::ZXSpectrum, 44100, 200, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::vector<const char*> argv;
+    for (const std::string& arg : c.args) argv.push_back(arg.c_str());
+    const auto cli = parse_command_line(static_cast<int>(argv.size()), argv.data());
+    ASSERT_TRUE(cli.has_value());
+    ASSERT_TRUE(cli->command.has_value());
+    const Config config = config_for(*cli->command);
+    EXPECT_EQ(config.platform, c.expected.platform);
+    EXPECT_EQ(config.sample_rate, c.expected.sample_rate);
+    EXPECT_EQ(config.buffer_length_ms, c.expected.buffer_length_ms);
+    EXPECT_EQ(config.playback_duration_percent, c.expected.playback_duration_percent);
+  }
+}
+
+TEST(CommandLine, HeaderStops) {
+  struct Case {
+    const char* name;
+    testing::Bytes bytes;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"empty", {}, "File not in TZX format: failed to fill whole buffer\n"},
+      {"short", {'Z', 'X', 'T'}, "File not in TZX format: failed to fill whole buffer\n"},
+      {"zip",
+       {80, 75, 3, 4, 20, 0, 0, 0, 1, 2},
+       "File not in TZX format: bad magic at 0x0: [80, 75, 3, 4, 20, 0, 0, 0]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto file = TapeBuilder().raw(c.bytes).write();
+    const auto result = run_zarvel({"inspect", file.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace zarvel

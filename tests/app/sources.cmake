@@ -1,0 +1,4 @@
+list(APPEND ZARVEL_TEST_SOURCES
+  app/bad_inputs_test.cc
+  app/cli_test.cc
+)

@@ -1,0 +1,256 @@
+#include "commands/convert.h"
+
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <thread>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "support/run_binary.h"
+#include "support/tape_builder.h"
+
+namespace zarvel {
+namespace {
+
+using testing::Bytes;
+using testing::run_zarvel;
+using testing::ScopedTempDir;
+using testing::TapeBuilder;
+
+struct Wav {
+  SF_INFO info{};
+  std::vector<short> samples;
+};
+
+Wav read_wav(const std::filesystem::path& path) {
+  Wav wav;
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &wav.info);
+  EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
+  if (!file) return wav;
+  wav.samples.resize(static_cast<std::size_t>(wav.info.frames));
+  sf_read_short(file, wav.samples.data(), wav.info.frames);
+  sf_close(file);
+  return wav;
+}
+
+// Lengths of the runs of equal samples, with the value of each run.
+std::vector<std::pair<short, std::size_t>> runs(const std::vector<short>& samples) {
+  std::vector<std::pair<short, std::size_t>> out;
+  for (short s : samples) {
+    if (out.empty() || out.back().first != s) out.push_back({s, 0});
+    ++out.back().second;
+  }
+  return out;
+}
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ConvertSamples, ConversionToPcm16) {
+  EXPECT_EQ(to_pcm16(1.0f), 32767);
+  EXPECT_EQ(to_pcm16(-1.0f), -32767);
+  EXPECT_EQ(to_pcm16(0.0f), 0);
+  EXPECT_EQ(to_pcm16(2.0f), 32767);
+  EXPECT_EQ(to_pcm16(-2.0f), -32768);
+  EXPECT_EQ(to_pcm16(0.5f), 16383);  // truncated toward zero
+  EXPECT_EQ(to_pcm16(-0.5f), -16383);
+}
+
+// The bulk conversion takes eight samples at a time where it can: every length from 0 to 19
+// runs both that path and the one-by-one rest, over values at and beyond the limits.
+TEST(ConvertSamples, BulkConversionMatchesOneByOne) {
+  const std::vector<float> values = {1.0f,
+                                     -1.0f,
+                                     0.0f,
+                                     -0.0f,
+                                     2.0f,
+                                     -2.0f,
+                                     0.5f,
+                                     -0.5f,
+                                     1e9f,
+                                     -1e9f,
+                                     1e-9f,
+                                     0.25f,
+                                     -32768.0f / 32767.0f,
+                                     0.99999f,
+                                     -0.99999f,
+                                     3.0f,
+                                     -0.75f,
+                                     1.0f,
+                                     -1.0f};
+  for (std::size_t length = 0; length <= values.size(); ++length) {
+    SCOPED_TRACE(length);
+    const std::span<const float> in = std::span(values).first(length);
+    std::vector<std::int16_t> out(length + 1, 12345);
+    to_pcm16(in, out);
+    for (std::size_t i = 0; i < length; ++i) EXPECT_EQ(out[i], to_pcm16(in[i])) << in[i];
+    EXPECT_EQ(out[length], 12345) << "written past the samples";
+  }
+}
+
+TEST(ConvertPath, OutputNameRules) {
+  struct Case {
+    std::string tape;
+    std::optional<std::string> output;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"game.tzx", std::nullopt, "game.wav"},
+      {"game", std::nullopt, "game.wav"},
+      {"my.tape.cdt", std::nullopt, "my.tape.wav"},
+      {"dir.d/game.TZX", std::nullopt, "dir.d/game.wav"},
+      {"game.tzx", "out/x.wav", "out/x.wav"},
+  };
+  for (const Case& c : cases) {
+    ConvertArgs args;
+    args.file.file_name = c.tape;
+    args.output_file_name = c.output;
+    EXPECT_EQ(wav_path_for(args).string(), c.expected);
+  }
+}
+
+TEST(ConvertCommand, WritesMono16BitWavOfTheSignal) {
+  const ScopedTempDir dir;
+  const auto tape_path = dir.path() / "t.tzx";
+  std::filesystem::copy_file(
+      TapeBuilder().header().pure_tone(2168, 3).pause(2).pulse_sequence({667, 735}).write().path(),
+      tape_path);
+  const auto result = run_zarvel({"convert", tape_path.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+  const Wav wav = read_wav(dir.path() / "t.wav");
+  EXPECT_EQ(wav.info.samplerate, 44100);
+  EXPECT_EQ(wav.info.channels, 1);
+  EXPECT_EQ(wav.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  // Three pilot pulses from high; the pause opens with 1 ms (44 samples) low, the edge that
+  // ends the last pulse, then 1 ms of silence; then two pulses continuing from the level the
+  // tone left (low after an odd count).
+  const std::vector<std::pair<short, std::size_t>> expected = {
+      {32767, 27}, {-32767, 27}, {32767, 27}, {-32767, 44}, {0, 44}, {-32767, 8}, {32767, 9}};
+  EXPECT_EQ(runs(wav.samples), expected);
+}
+
+TEST(ConvertCommand, RateAndSpeedScaleThePulses) {
+  struct Case {
+    std::vector<std::string> options;
+    int rate;
+    std::size_t pulse;
+  };
+  const Case cases[] = {{{}, 44100, 27},
+                        {{"-s", "22050"}, 22050, 14},
+                        {{"-d", "100"}, 44100, 55},
+                        {{"--playback-duration-percent=-50"}, 44100, 14},
+                        {{"--playback-duration-percent=-100"}, 44100, 0}};
+  const auto tape = TapeBuilder().header().pure_tone(2168, 2).write();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    const ScopedTempDir dir;
+    std::vector<std::string> args = {"convert", "-o", (dir.path() / "o.wav").string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(tape.string());
+    ASSERT_EQ(run_zarvel(args).status, 0);
+    const Wav wav = read_wav(dir.path() / "o.wav");
+    EXPECT_EQ(wav.info.samplerate, c.rate);
+    ASSERT_EQ(wav.samples.size(), 2 * c.pulse);
+  }
+}
+
+TEST(ConvertCommand, TapeWithoutBlocksGivesAnEmptyWav) {
+  const ScopedTempDir dir;
+  const auto tape = TapeBuilder().header().write();
+  ASSERT_EQ(run_zarvel({"convert", "-o", (dir.path() / "e.wav").string(), tape.string()}).status,
+            0);
+  const Wav wav = read_wav(dir.path() / "e.wav");
+  EXPECT_EQ(wav.info.frames, 0);
+  EXPECT_EQ(std::filesystem::file_size(dir.path() / "e.wav"), 44u);
+}
+
+// Every way the output can fail: a message, status 1, nothing partial left behind, and a
+// file that was there before is untouched.
+TEST(ConvertCommand, OutputFailuresLeaveNothingBehind) {
+  const auto tape = TapeBuilder().header().pure_tone(2168, 20000).write();  // ~1 MB of WAV
+  struct Case {
+    const char* name;
+    std::string output;  // relative to the case's folder unless absolute
+    long file_size_limit;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing folder", "missing/out.wav", -1,
+       "Cannot open output wav file: No such file or directory\n"},
+      {"disk full mid-way", "out.wav", 100000, "Cannot write output wav file: "},
+      {"device full", "/dev/full", -1, "Cannot open output wav file: "},
+      {"a folder", "sub", -1, "Cannot open output wav file: Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScopedTempDir dir;
+    std::filesystem::create_directory(dir.path() / "sub");
+    const auto target =
+        c.output.starts_with("/") ? std::filesystem::path(c.output) : dir.path() / c.output;
+    if (std::string(c.name) == "disk full mid-way") {
+      std::ofstream(target) << "precious";
+    }
+    const auto result =
+        run_zarvel({"convert", "-o", target.string(), tape.string()}, {{}, c.file_size_limit});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.starts_with(c.message)) << result.err;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+      left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    if (std::string(c.name) == "disk full mid-way") {
+      EXPECT_EQ(left, (std::vector<std::string>{"out.wav", "sub"}));
+      EXPECT_EQ(slurp(target), "precious");
+    } else {
+      EXPECT_EQ(left, std::vector<std::string>{"sub"});
+    }
+  }
+  struct stat info;
+  ASSERT_EQ(stat("/dev/full", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode)) << "/dev/full must still be a device";
+}
+
+// A WAV file counts its bytes in 32 bits: a longer signal must stop with a message rather
+// than leave a file whose sizes have wrapped. 65.5 s at 40 MHz is 2.6 G samples.
+TEST(ConvertCommand, SignalLongerThanAWavCanHoldStops) {
+  const auto tape = TapeBuilder().header().pause(65535).write();
+  const auto result = run_zarvel({"convert", "-s", "40000000", "-o", "/dev/null", tape.string()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, fmt::format("Cannot write output wav file: the signal is longer than a "
+                                    "WAV file can hold ({} samples)\n",
+                                    kMaxWavSamples));
+}
+
+TEST(ConvertCommand, WritesIntoDevicesAndFifosDirectly) {
+  const auto tape = TapeBuilder().header().pure_tone(2168, 3).write();
+  EXPECT_EQ(run_zarvel({"convert", "-o", "/dev/null", tape.string()}).status, 0);
+  struct stat info;
+  ASSERT_EQ(stat("/dev/null", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+
+  const ScopedTempDir dir;
+  const auto fifo = dir.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = slurp(fifo); });
+  const auto result = run_zarvel({"convert", "-o", fifo.string(), tape.string()});
+  reader.join();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(received.size(), 44u + 2 * 81);
+  EXPECT_EQ(received.substr(0, 4), "RIFF");
+  ASSERT_EQ(stat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+}  // namespace
+}  // namespace zarvel

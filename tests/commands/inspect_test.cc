@@ -1,0 +1,104 @@
+#include "commands/inspect.h"
+
+#include <gtest/gtest.h>
+
+#include "support/run_binary.h"
+#include "support/tape_builder.h"
+
+namespace zarvel {
+namespace {
+
+using testing::TapeBuilder;
+
+std::string listing(const TapeBuilder& builder, bool waveforms, const std::string& name = "t.tzx") {
+  const auto file = builder.write();
+  std::FILE* errors = std::tmpfile();
+  const TzxData tape = read_tzx(FilePtr(std::fopen(file.path().c_str(), "rb")), errors);
+  std::fclose(errors);
+  std::FILE* out = std::tmpfile();
+  EXPECT_TRUE(inspect(name, make_config(), waveforms, tape, out).has_value());
+  std::rewind(out);
+  std::string text;
+  char buffer[4096];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, out)) text.append(buffer, n);
+  std::fclose(out);
+  return text;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    out.push_back(text.substr(start, end - start));
+  }
+  return out;
+}
+
+TEST(InspectListing, HeadingOnlyForATapeWithoutBlocks) {
+  EXPECT_EQ(listing(TapeBuilder().header(1, 2), false, "game.cdt"),
+            "TZX file: game.cdt\n"
+            "Platform:  ZXSpectrum\n"
+            "Header:   TZX version 1.2\n");
+}
+
+TEST(InspectListing, DetailLinesComeBeforeWaveformLines) {
+  const std::string text = listing(
+      TapeBuilder().header().archive_info({{0x00, "Demo Tape"}, {0x10, "x"}}).pure_tone(2168, 3),
+      true);
+  EXPECT_EQ(text,
+            "TZX file: t.tzx\n"
+            "Platform:  ZXSpectrum\n"
+            "Header:   TZX version 1.20\n"
+            "Block   1/  2: ArchiveInfo: 2 entries\n"
+            "               FullTitle: Demo Tape\n"
+            "               16: x\n"
+            "  Waveform: EmptyWaveform\n"
+            "Block   2/  2: PureTone: 2168*3\n"
+            "  Waveform: PilotWaveform:       1 /      3 pulses\n");
+}
+
+TEST(InspectListing, WithoutTheFlagNoWaveformLines) {
+  const std::string text = listing(TapeBuilder().header().pure_tone(2168, 3), false);
+  EXPECT_EQ(text.find("Waveform:"), std::string::npos);
+}
+
+TEST(InspectListing, BlockNumbersTakeThreeColumnsOrMore) {
+  TapeBuilder builder;
+  builder.header();
+  for (int i = 0; i < 1200; ++i) builder.group_end();
+  const auto all = lines(listing(builder, false));
+  ASSERT_EQ(all.size(), 3u + 1200u);
+  EXPECT_EQ(all[3], "Block   1/1200: GroupEnd");
+  EXPECT_EQ(all[3 + 11], "Block  12/1200: GroupEnd");
+  EXPECT_EQ(all[3 + 999], "Block 1000/1200: GroupEnd");
+
+  TapeBuilder small;
+  small.header();
+  for (int i = 0; i < 150; ++i) small.group_end();
+  EXPECT_EQ(lines(listing(small, false))[3 + 11], "Block  12/150: GroupEnd");
+}
+
+TEST(InspectListing, TapeTextCannotSendControlSequences) {
+  const std::string text = listing(
+      TapeBuilder().header().text_description("\x1b[2J\x1b]0;pwned\x07").message(5, "a\rb"), true);
+  for (char c : text) {
+    if (c == '\n') continue;
+    EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+        << "control byte " << static_cast<int>(c);
+  }
+}
+
+// Every real tape lists without failing (the damaged ones too, with the blocks that read).
+TEST(InspectListing, RealTapesList) {
+  const auto tapes = testing::shared_tapes();
+  if (tapes.empty()) GTEST_SKIP() << "no shared tapes folder";
+  for (const auto& path : tapes) {
+    SCOPED_TRACE(path.filename().string());
+    const auto result = testing::run_zarvel({"inspect", "-w", path.string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(result.out.starts_with("TZX file: " + path.string() + "\nPlatform:  ZXSpectrum\n"));
+  }
+}
+
+}  // namespace
+}  // namespace zarvel

@@ -1,0 +1,8 @@
+list(APPEND ZARVEL_TEST_SOURCES
+  commands/convert_test.cc
+  commands/figlet_test.cc
+  commands/inspect_test.cc
+  commands/play_keys_test.cc
+  commands/play_screen_test.cc
+  commands/play_test.cc
+)

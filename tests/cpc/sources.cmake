@@ -1,0 +1,4 @@
+list(APPEND ZARVEL_TEST_SOURCES
+  cpc/cpc_test.cc
+  cpc/crc_reader_test.cc
+)

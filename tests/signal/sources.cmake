@@ -1,0 +1,3 @@
+list(APPEND ZARVEL_TEST_SOURCES
+  signal/tape_signal_test.cc
+)

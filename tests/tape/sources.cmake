@@ -1,0 +1,3 @@
+list(APPEND ZARVEL_TEST_SOURCES
+  tape/tzx_data_test.cc
+)

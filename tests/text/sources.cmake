@@ -1,0 +1,4 @@
+list(APPEND ZARVEL_TEST_SOURCES
+  text/display_text_test.cc
+  text/utf8_test.cc
+)

@@ -1,0 +1,196 @@
+// Properties every waveform kind holds, checked over many random waveforms (fixed seeds):
+// `fill` gives what `next` gives, seeking lands where skipping lands, clones continue.
+#include <algorithm>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "waveform/data_waveform.h"
+#include "waveform/direct_waveform.h"
+#include "waveform/pause_waveform.h"
+#include "waveform/pilot_waveform.h"
+#include "waveform/pulse_sequence_waveform.h"
+#include "waveform/sync_waveform.h"
+#include "waveform/waveform_test_support.h"
+
+namespace zarvel {
+namespace {
+
+using testing::drain;
+
+class Random {
+ public:
+  explicit Random(std::uint32_t seed) : engine_(seed) {}
+  // 0 to n - 1; the plain modulo keeps the sequence the same on every standard library.
+  std::uint64_t below(std::uint64_t n) { return n == 0 ? 0 : engine_() % n; }
+  bool chance(std::uint32_t percent) { return below(100) < percent; }
+  // Pulse lengths, now and then 0 (no samples) or very short.
+  std::uint16_t length(std::uint16_t most) {
+    if (chance(8)) return 0;
+    if (chance(8)) return static_cast<std::uint16_t>(1 + below(100));
+    return static_cast<std::uint16_t>(1 + below(most));
+  }
+  DataPayload payload(std::size_t most_bytes) {
+    std::vector<std::uint8_t> bytes(below(most_bytes + 1));
+    for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(below(256));
+    const auto used_bits = static_cast<std::uint8_t>(chance(70) ? 8 : below(11));
+    return DataPayload(std::move(bytes), used_bits);
+  }
+
+ private:
+  std::mt19937 engine_;
+};
+
+enum class Kind { Pilot, Sync, Data, PulseSequence, Direct, Pause };
+constexpr Kind kKinds[] = {Kind::Pilot,         Kind::Sync,   Kind::Data,
+                           Kind::PulseSequence, Kind::Direct, Kind::Pause};
+
+WaveformPtr random_waveform(Kind kind, Random& random) {
+  const std::uint32_t rates[] = {44100, 48000, 22050, 8000, 96000};
+  const std::int32_t percents[] = {0, 0, -50, 37, -100};
+  const ConfigRef config = testing::config_at(rates[random.below(5)], percents[random.below(5)]);
+  const bool level = random.chance(50);
+  switch (kind) {
+    case Kind::Pilot:
+      return std::make_unique<PilotWaveform>(config, random.length(3000),
+                                             static_cast<std::uint16_t>(random.below(60)), level);
+    case Kind::Sync:
+      return std::make_unique<SyncWaveform>(config, random.length(1500), level, random.length(1500),
+                                            random.chance(50));
+    case Kind::Data:
+      return std::make_unique<DataWaveform>(config, random.length(2000), random.length(2000),
+                                            random.payload(40), level);
+    case Kind::PulseSequence: {
+      std::vector<std::uint16_t> lengths(random.below(20));
+      for (std::uint16_t& length : lengths) length = random.length(3000);
+      return std::make_unique<PulseSequenceWaveform>(config, std::move(lengths), level);
+    }
+    case Kind::Direct:
+      return std::make_unique<DirectWaveform>(config, random.length(400), random.payload(30));
+    case Kind::Pause: {
+      // Often a pause of a millisecond or two, where the lead-in or the edge is most of it.
+      auto pause = std::make_unique<PauseWaveform>(
+          config,
+          static_cast<std::uint16_t>(random.chance(30) ? random.below(3) : random.below(300)),
+          static_cast<std::uint8_t>(random.below(3)), random.chance(60));
+      if (random.chance(40)) pause->open_with_edge(level);
+      return pause;
+    }
+  }
+  return nullptr;
+}
+
+// Drains with `fill` in chunks of random sizes, checking that only the end gives short chunks.
+std::vector<float> drain_with_fill(Waveform& wave, Random& random) {
+  std::vector<float> samples;
+  std::vector<float> chunk(5000);
+  for (;;) {
+    const std::size_t size = random.chance(20) ? 1 : 1 + random.below(chunk.size());
+    const std::size_t n = wave.fill(std::span(chunk).first(size));
+    EXPECT_LE(n, size);
+    samples.insert(samples.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+    if (n < size) break;
+  }
+  EXPECT_EQ(wave.fill(chunk), 0u);
+  EXPECT_EQ(wave.next(), std::nullopt);
+  return samples;
+}
+
+std::vector<float> tail(const std::vector<float>& samples, std::uint64_t from) {
+  if (from >= samples.size()) return {};
+  return {samples.begin() + static_cast<std::ptrdiff_t>(from), samples.end()};
+}
+
+class WaveformProperties : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(WaveformProperties, FillGivesWhatNextGivesFromAnyPosition) {
+  Random random(1000 + static_cast<std::uint32_t>(GetParam()));
+  for (int round = 0; round < 25; ++round) {
+    const WaveformPtr fresh = random_waveform(GetParam(), random);
+    SCOPED_TRACE(::testing::Message() << "round " << round << ": " << fresh->text());
+    const std::size_t length = drain(*fresh->clone()).size();
+    for (int trial = 0; trial < 6; ++trial) {
+      // Some samples taken one by one, sometimes a seek, sometimes a part taken by fill.
+      const WaveformPtr wave = fresh->clone();
+      wave->skip(random.below(length + 2));
+      if (random.chance(40)) {
+        (void)wave->seek_to(testing::time_of_sample(random.below(length + 2), wave->sample_rate()));
+      }
+      const WaveformPtr by_next = wave->clone();
+      const WaveformPtr by_fill = wave->clone();
+      const std::size_t part = random.below(length / 2 + 2);
+      std::vector<float> chunk(part);
+      const std::size_t filled = by_fill->fill(chunk);
+      EXPECT_EQ(by_next->skip(part), part - filled);
+      EXPECT_EQ(by_fill->text(), by_next->text());
+      EXPECT_EQ(by_fill->has_started(), by_next->has_started());
+      if (random.chance(30)) {
+        // What the two ways of playing left behind must not show after a seek either.
+        const Duration position = testing::time_of_sample(
+            random.chance(50) ? 0 : random.below(length + 2), wave->sample_rate());
+        (void)by_fill->seek_to(position);
+        (void)by_next->seek_to(position);
+      }
+      EXPECT_EQ(drain_with_fill(*by_fill, random), drain(*by_next));
+      EXPECT_EQ(by_fill->text(), by_next->text());
+    }
+  }
+}
+
+TEST_P(WaveformProperties, SeekLandsWhereSkippingFromTheStartLands) {
+  Random random(2000 + static_cast<std::uint32_t>(GetParam()));
+  for (int round = 0; round < 25; ++round) {
+    const WaveformPtr fresh = random_waveform(GetParam(), random);
+    SCOPED_TRACE(::testing::Message() << "round " << round << ": " << fresh->text());
+    const std::vector<float> all = drain(*fresh->clone());
+    const std::uint32_t rate = fresh->sample_rate();
+    std::vector<std::uint64_t> targets = {0, all.size(), all.size() + 1, all.size() / 2};
+    for (int i = 0; i < 12; ++i) targets.push_back(random.below(all.size() + 1));
+    for (const std::uint64_t target : targets) {
+      SCOPED_TRACE(::testing::Message() << "sample " << target);
+      const Duration position = testing::time_of_sample(target, rate);
+      const WaveformPtr wave = fresh->clone();
+      std::vector<float> expected = tail(all, target);
+      if (GetParam() == Kind::Pause) {
+        // A pause sought to its length or beyond still plays its last sample.
+        const auto length =
+            std::chrono::duration_cast<std::chrono::milliseconds>(*fresh->duration());
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(position) >= length) {
+          expected = all.empty() ? std::vector<float>{} : std::vector<float>{all.back()};
+        }
+      } else {
+        wave->skip(random.below(all.size() + 1));  // seeking works from anywhere
+      }
+      ASSERT_TRUE(wave->seek_to(position));
+      EXPECT_EQ(drain(*wave), expected);
+    }
+  }
+}
+
+TEST_P(WaveformProperties, CloneContinuesWhereTheOriginalIs) {
+  Random random(3000 + static_cast<std::uint32_t>(GetParam()));
+  for (int round = 0; round < 25; ++round) {
+    const WaveformPtr fresh = random_waveform(GetParam(), random);
+    SCOPED_TRACE(::testing::Message() << "round " << round << ": " << fresh->text());
+    const std::vector<float> all = drain(*fresh->clone());
+    const std::uint64_t taken = random.below(all.size() + 1);
+    const WaveformPtr wave = fresh->clone();
+    wave->skip(taken);
+    const WaveformPtr copy = wave->clone();
+    EXPECT_EQ(copy->text(), wave->text());
+    EXPECT_EQ(copy->visual(64), wave->visual(64));
+    EXPECT_EQ(copy->duration(), fresh->duration());
+    EXPECT_EQ(drain(*copy), tail(all, taken));
+    EXPECT_EQ(drain(*wave), tail(all, taken));
+  }
+}
+
+std::string kind_name(const ::testing::TestParamInfo<Kind>& info) {
+  const char* names[] = {"Pilot", "Sync", "Data", "PulseSequence", "Direct", "Pause"};
+  return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, WaveformProperties, ::testing::ValuesIn(kKinds), kind_name);
+
+}  // namespace
+}  // namespace zarvel
