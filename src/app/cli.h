@@ -1,6 +1,6 @@
 // The command line: three commands and their options, parsed into plain records.
-#ifndef ZARVEL_MAIN_CLI_H_
-#define ZARVEL_MAIN_CLI_H_
+#ifndef ZARVEL_APP_CLI_H_
+#define ZARVEL_APP_CLI_H_
 
 #include <cstdint>
 #include <optional>
@@ -58,4 +58,4 @@ const std::string& file_name_of(const Command& command);
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_MAIN_CLI_H_
+#endif  // ZARVEL_APP_CLI_H_

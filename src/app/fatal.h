@@ -1,6 +1,6 @@
 // The one way the program stops early: a message on standard error and status 1.
-#ifndef ZARVEL_MAIN_FATAL_H_
-#define ZARVEL_MAIN_FATAL_H_
+#ifndef ZARVEL_APP_FATAL_H_
+#define ZARVEL_APP_FATAL_H_
 
 #include <string_view>
 
@@ -14,4 +14,4 @@ inline constexpr int kExitUsage = 2;
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_MAIN_FATAL_H_
+#endif  // ZARVEL_APP_FATAL_H_

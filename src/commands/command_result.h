@@ -1,7 +1,7 @@
 // What a command returns to the entry: success, or an I/O error that the entry prints as
 // "Error: <description>" with exit status 1.
-#ifndef ZARVEL_UI_COMMANDS_COMMAND_RESULT_H_
-#define ZARVEL_UI_COMMANDS_COMMAND_RESULT_H_
+#ifndef ZARVEL_COMMANDS_COMMAND_RESULT_H_
+#define ZARVEL_COMMANDS_COMMAND_RESULT_H_
 
 #include <string>
 
@@ -17,4 +17,4 @@ using CommandResult = tl::expected<void, IoError>;
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_UI_COMMANDS_COMMAND_RESULT_H_
+#endif  // ZARVEL_COMMANDS_COMMAND_RESULT_H_

@@ -1,6 +1,6 @@
 // The convert command: renders a whole tape into a mono 16-bit WAV file.
-#ifndef ZARVEL_UI_COMMANDS_CONVERT_H_
-#define ZARVEL_UI_COMMANDS_CONVERT_H_
+#ifndef ZARVEL_COMMANDS_CONVERT_H_
+#define ZARVEL_COMMANDS_CONVERT_H_
 
 #include <cstdint>
 #include <filesystem>
@@ -38,4 +38,4 @@ CommandResult convert(const ConvertArgs& args, const ConfigRef& config, TzxData 
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_UI_COMMANDS_CONVERT_H_
+#endif  // ZARVEL_COMMANDS_CONVERT_H_

@@ -1,6 +1,6 @@
 // A small reader of FIGlet fonts (.flf), enough to render a word at full width.
-#ifndef ZARVEL_UI_COMMANDS_FIGLET_H_
-#define ZARVEL_UI_COMMANDS_FIGLET_H_
+#ifndef ZARVEL_COMMANDS_FIGLET_H_
+#define ZARVEL_COMMANDS_FIGLET_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -38,4 +38,4 @@ class FigletFont {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_UI_COMMANDS_FIGLET_H_
+#endif  // ZARVEL_COMMANDS_FIGLET_H_

@@ -1,6 +1,6 @@
 // The FIGlet standard font file, embedded in the program when it is built.
-#ifndef ZARVEL_UI_COMMANDS_FIGLET_STANDARD_FONT_H_
-#define ZARVEL_UI_COMMANDS_FIGLET_STANDARD_FONT_H_
+#ifndef ZARVEL_COMMANDS_FIGLET_STANDARD_FONT_H_
+#define ZARVEL_COMMANDS_FIGLET_STANDARD_FONT_H_
 
 #include <cstdint>
 #include <span>
@@ -12,4 +12,4 @@ std::span<const std::uint8_t> figlet_standard_font();
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_UI_COMMANDS_FIGLET_STANDARD_FONT_H_
+#endif  // ZARVEL_COMMANDS_FIGLET_STANDARD_FONT_H_

@@ -1,6 +1,6 @@
 // The inspect command: a plain-text listing of a tape on standard output.
-#ifndef ZARVEL_UI_COMMANDS_INSPECT_H_
-#define ZARVEL_UI_COMMANDS_INSPECT_H_
+#ifndef ZARVEL_COMMANDS_INSPECT_H_
+#define ZARVEL_COMMANDS_INSPECT_H_
 
 #include <cstdio>
 #include <string>
@@ -18,4 +18,4 @@ CommandResult inspect(const std::string& file_name, const ConfigRef& config, boo
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_UI_COMMANDS_INSPECT_H_
+#endif  // ZARVEL_COMMANDS_INSPECT_H_

@@ -1,6 +1,6 @@
 // The play command: plays a tape through the default audio output with a live view.
-#ifndef ZARVEL_UI_COMMANDS_PLAY_H_
-#define ZARVEL_UI_COMMANDS_PLAY_H_
+#ifndef ZARVEL_COMMANDS_PLAY_H_
+#define ZARVEL_COMMANDS_PLAY_H_
 
 #include <string>
 
@@ -16,4 +16,4 @@ CommandResult play(const std::string& file_name, const ConfigRef& config, TzxDat
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_UI_COMMANDS_PLAY_H_
+#endif  // ZARVEL_COMMANDS_PLAY_H_

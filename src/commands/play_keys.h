@@ -1,6 +1,6 @@
 // What the keys do in the play view, and where the arrows seek to.
-#ifndef ZARVEL_UI_COMMANDS_PLAY_KEYS_H_
-#define ZARVEL_UI_COMMANDS_PLAY_KEYS_H_
+#ifndef ZARVEL_COMMANDS_PLAY_KEYS_H_
+#define ZARVEL_COMMANDS_PLAY_KEYS_H_
 
 #include <cstddef>
 #include <optional>
@@ -28,4 +28,4 @@ std::optional<std::size_t> next_block(std::size_t current, std::size_t block_cou
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_UI_COMMANDS_PLAY_KEYS_H_
+#endif  // ZARVEL_COMMANDS_PLAY_KEYS_H_

@@ -1,8 +1,8 @@
 // Everything the play command shows: the texts it prints above its view (banner,
 // settings, one history line per block passed, detail lines), the title and key help
 // lines, and the seven-row frame drawn from the tape player's state.
-#ifndef ZARVEL_UI_COMMANDS_PLAY_SCREEN_H_
-#define ZARVEL_UI_COMMANDS_PLAY_SCREEN_H_
+#ifndef ZARVEL_COMMANDS_PLAY_SCREEN_H_
+#define ZARVEL_COMMANDS_PLAY_SCREEN_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -80,4 +80,4 @@ TerminalResult<void> draw_play_screen(InlineView& view, const Line& title, const
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_UI_COMMANDS_PLAY_SCREEN_H_
+#endif  // ZARVEL_COMMANDS_PLAY_SCREEN_H_

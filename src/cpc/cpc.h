@@ -1,8 +1,8 @@
 // Amstrad CPC tape records inside the payload of a data block: a sync byte, 256-byte
 // segments each with its CRC, and a 4-byte trailer. A header record describes one block
 // of a file; a data record carries its bytes.
-#ifndef ZARVEL_TZX_TAP_CPC_H_
-#define ZARVEL_TZX_TAP_CPC_H_
+#ifndef ZARVEL_CPC_CPC_H_
+#define ZARVEL_CPC_CPC_H_
 
 #include <array>
 #include <cstdint>
@@ -53,4 +53,4 @@ std::optional<std::string> cpc_detail_line(std::span<const std::uint8_t> payload
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_TAP_CPC_H_
+#endif  // ZARVEL_CPC_CPC_H_

@@ -1,7 +1,7 @@
 // Reads the data bytes of an Amstrad CPC tape record: 256-byte segments, each followed by
 // its CRC (high byte first), checked before any byte of the segment is served.
-#ifndef ZARVEL_TZX_TAP_CRC_READER_H_
-#define ZARVEL_TZX_TAP_CRC_READER_H_
+#ifndef ZARVEL_CPC_CRC_READER_H_
+#define ZARVEL_CPC_CRC_READER_H_
 
 #include <array>
 #include <cstddef>
@@ -49,4 +49,4 @@ class CrcReader {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_TAP_CRC_READER_H_
+#endif  // ZARVEL_CPC_CRC_READER_H_

@@ -1,7 +1,7 @@
 // The default audio output device, opened for the tape's mono samples at the configured
 // rate, with the queue of sources that it plays. SDL's audio thread pulls the samples.
-#ifndef ZARVEL_UI_AUDIO_AUDIO_OUTPUT_H_
-#define ZARVEL_UI_AUDIO_AUDIO_OUTPUT_H_
+#ifndef ZARVEL_PLAY_AUDIO_OUTPUT_H_
+#define ZARVEL_PLAY_AUDIO_OUTPUT_H_
 
 #include <SDL.h>
 
@@ -67,4 +67,4 @@ std::unique_ptr<AudioOutput> open_audio_output(const Config& config);
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_UI_AUDIO_AUDIO_OUTPUT_H_
+#endif  // ZARVEL_PLAY_AUDIO_OUTPUT_H_

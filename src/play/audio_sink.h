@@ -1,8 +1,8 @@
 // The audio output's queue of sample sources, with transport controls. The player
 // appends waveforms on its thread; the audio output consumes them on its own thread.
 // Every operation is safe to call from the player's thread while the audio thread plays.
-#ifndef ZARVEL_TZX_AUDIO_SINK_H_
-#define ZARVEL_TZX_AUDIO_SINK_H_
+#ifndef ZARVEL_PLAY_AUDIO_SINK_H_
+#define ZARVEL_PLAY_AUDIO_SINK_H_
 
 #include <cstddef>
 
@@ -37,4 +37,4 @@ class AudioSink {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_AUDIO_SINK_H_
+#endif  // ZARVEL_PLAY_AUDIO_SINK_H_

@@ -1,7 +1,7 @@
 // Turns the SourceQueue's mono samples, at the tape's sample rate, into the frames of
 // the format the audio device opened with. Runs on the audio thread.
-#ifndef ZARVEL_UI_AUDIO_DEVICE_RENDERER_H_
-#define ZARVEL_UI_AUDIO_DEVICE_RENDERER_H_
+#ifndef ZARVEL_PLAY_DEVICE_RENDERER_H_
+#define ZARVEL_PLAY_DEVICE_RENDERER_H_
 
 #include <SDL.h>
 
@@ -47,4 +47,4 @@ class DeviceRenderer {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_UI_AUDIO_DEVICE_RENDERER_H_
+#endif  // ZARVEL_PLAY_DEVICE_RENDERER_H_

@@ -1,8 +1,8 @@
 // The playback engine: turns a tape's blocks into one ordered list of waveforms, feeds
 // copies of them to an AudioSink at most 1000 ahead of what is heard, and keeps a clock
 // of the playing position. Used on one thread; the sink is the boundary to audio.
-#ifndef ZARVEL_TZX_PLAYER_H_
-#define ZARVEL_TZX_PLAYER_H_
+#ifndef ZARVEL_PLAY_PLAYER_H_
+#define ZARVEL_PLAY_PLAYER_H_
 
 #include <chrono>
 #include <cstddef>
@@ -108,4 +108,4 @@ class TapePlayer {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_PLAYER_H_
+#endif  // ZARVEL_PLAY_PLAYER_H_

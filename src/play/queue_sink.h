@@ -1,8 +1,8 @@
 // The AudioSink that the tape player drives: a handle on the audio output's SourceQueue.
 // The queue lives as long as any holder (the output's callback holds one too), so the
 // sink may go before or after the output; when it goes, its queued sources end.
-#ifndef ZARVEL_UI_AUDIO_QUEUE_SINK_H_
-#define ZARVEL_UI_AUDIO_QUEUE_SINK_H_
+#ifndef ZARVEL_PLAY_QUEUE_SINK_H_
+#define ZARVEL_PLAY_QUEUE_SINK_H_
 
 #include <memory>
 
@@ -30,4 +30,4 @@ class QueueSink final : public AudioSink {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_UI_AUDIO_QUEUE_SINK_H_
+#endif  // ZARVEL_PLAY_QUEUE_SINK_H_

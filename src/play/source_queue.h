@@ -7,8 +7,8 @@
 // nodes, which never allocates or frees. A source that has played out is moved, not
 // destroyed, onto a list of retired nodes that the main thread frees on its next call, so
 // the audio thread never frees memory either.
-#ifndef ZARVEL_UI_AUDIO_SOURCE_QUEUE_H_
-#define ZARVEL_UI_AUDIO_SOURCE_QUEUE_H_
+#ifndef ZARVEL_PLAY_SOURCE_QUEUE_H_
+#define ZARVEL_PLAY_SOURCE_QUEUE_H_
 
 #include <atomic>
 #include <cstddef>
@@ -77,4 +77,4 @@ class SourceQueue {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_UI_AUDIO_SOURCE_QUEUE_H_
+#endif  // ZARVEL_PLAY_SOURCE_QUEUE_H_

@@ -1,6 +1,6 @@
 // A byte that should hold a value of an enumeration: Known(value) or Unknown(byte).
-#ifndef ZARVEL_TZX_BYTE_ENUM_H_
-#define ZARVEL_TZX_BYTE_ENUM_H_
+#ifndef ZARVEL_RECORD_BYTE_ENUM_H_
+#define ZARVEL_RECORD_BYTE_ENUM_H_
 
 #include <cstdint>
 #include <optional>
@@ -41,4 +41,4 @@ ReadResult<ByteEnum<T>> read_byte_enum(TapeReader& reader, FromByte from_byte) {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BYTE_ENUM_H_
+#endif  // ZARVEL_RECORD_BYTE_ENUM_H_

@@ -1,6 +1,6 @@
 // The data bytes of a data block, held once in an immutable shared buffer.
-#ifndef ZARVEL_TZX_DATA_H_
-#define ZARVEL_TZX_DATA_H_
+#ifndef ZARVEL_RECORD_DATA_H_
+#define ZARVEL_RECORD_DATA_H_
 
 #include <cstdint>
 #include <memory>
@@ -54,4 +54,4 @@ ReadResult<DataPayload> read_DataPayload(TapeReader& reader, std::uint8_t used_b
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_DATA_H_
+#endif  // ZARVEL_RECORD_DATA_H_

@@ -1,6 +1,6 @@
 // The failure of a read from a tape file, with the fields and records it happened in.
-#ifndef ZARVEL_TZX_READ_ERROR_H_
-#define ZARVEL_TZX_READ_ERROR_H_
+#ifndef ZARVEL_RECORD_READ_ERROR_H_
+#define ZARVEL_RECORD_READ_ERROR_H_
 
 #include <cstdint>
 #include <memory>
@@ -69,4 +69,4 @@ using ReadResult = tl::expected<T, ReadError>;
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_READ_ERROR_H_
+#endif  // ZARVEL_RECORD_READ_ERROR_H_

@@ -10,8 +10,8 @@
 //     }
 //     return tone;
 //   }
-#ifndef ZARVEL_TZX_RECORD_READER_H_
-#define ZARVEL_TZX_RECORD_READER_H_
+#ifndef ZARVEL_RECORD_RECORD_READER_H_
+#define ZARVEL_RECORD_RECORD_READER_H_
 
 #include <optional>
 #include <string_view>
@@ -66,4 +66,4 @@ class RecordReader {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_RECORD_READER_H_
+#endif  // ZARVEL_RECORD_RECORD_READER_H_

@@ -1,6 +1,6 @@
 // A buffered, positioned little-endian reader over an open tape file.
-#ifndef ZARVEL_TZX_TAPE_READER_H_
-#define ZARVEL_TZX_TAPE_READER_H_
+#ifndef ZARVEL_RECORD_TAPE_READER_H_
+#define ZARVEL_RECORD_TAPE_READER_H_
 
 #include <stdio.h>
 
@@ -78,4 +78,4 @@ class TapeReader {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_TAPE_READER_H_
+#endif  // ZARVEL_RECORD_TAPE_READER_H_

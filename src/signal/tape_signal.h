@@ -1,6 +1,6 @@
 // A tape's blocks heard one after another as one signal.
-#ifndef ZARVEL_TZX_TAPE_SIGNAL_H_
-#define ZARVEL_TZX_TAPE_SIGNAL_H_
+#ifndef ZARVEL_SIGNAL_TAPE_SIGNAL_H_
+#define ZARVEL_SIGNAL_TAPE_SIGNAL_H_
 
 #include <vector>
 
@@ -32,4 +32,4 @@ class TapeSignal {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_TAPE_SIGNAL_H_
+#endif  // ZARVEL_SIGNAL_TAPE_SIGNAL_H_

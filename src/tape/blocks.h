@@ -1,7 +1,7 @@
 // Block identifiers and the Block interface: what one block of a tape is when it is
 // listed or played.
-#ifndef ZARVEL_TZX_BLOCKS_H_
-#define ZARVEL_TZX_BLOCKS_H_
+#ifndef ZARVEL_TAPE_BLOCKS_H_
+#define ZARVEL_TAPE_BLOCKS_H_
 
 #include <cstdint>
 #include <memory>
@@ -97,4 +97,4 @@ ReadResult<BlockPtr> read_block(const ByteEnum<BlockType>& id, TapeReader& reade
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_H_
+#endif  // ZARVEL_TAPE_BLOCKS_H_

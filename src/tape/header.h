@@ -1,6 +1,6 @@
 // The 10-byte file header: the magic and the format version.
-#ifndef ZARVEL_TZX_HEADER_H_
-#define ZARVEL_TZX_HEADER_H_
+#ifndef ZARVEL_TAPE_HEADER_H_
+#define ZARVEL_TAPE_HEADER_H_
 
 #include <cstdint>
 #include <string>
@@ -22,4 +22,4 @@ ReadResult<Header> read_Header(TapeReader& reader);
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_HEADER_H_
+#endif  // ZARVEL_TAPE_HEADER_H_

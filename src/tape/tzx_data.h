@@ -1,6 +1,6 @@
 // The parsed tape and the reader that makes it.
-#ifndef ZARVEL_TZX_TZX_DATA_H_
-#define ZARVEL_TZX_TZX_DATA_H_
+#ifndef ZARVEL_TAPE_TZX_DATA_H_
+#define ZARVEL_TAPE_TZX_DATA_H_
 
 #include <cstdio>
 #include <string>
@@ -27,4 +27,4 @@ tl::expected<TzxData, std::string> try_read_tzx(FilePtr file, std::FILE* errors 
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_TZX_DATA_H_
+#endif  // ZARVEL_TAPE_TZX_DATA_H_

@@ -1,7 +1,7 @@
 // A grid of terminal cells, what a frame or a row printed above the view is drawn into,
 // and the diff that turns one grid on the screen into another.
-#ifndef ZARVEL_UI_TERMINAL_BUFFER_H_
-#define ZARVEL_UI_TERMINAL_BUFFER_H_
+#ifndef ZARVEL_TERMINAL_BUFFER_H_
+#define ZARVEL_TERMINAL_BUFFER_H_
 
 #include <cstddef>
 #include <string>
@@ -65,4 +65,4 @@ std::string style_change(const Style& from, const Style& to);
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_UI_TERMINAL_BUFFER_H_
+#endif  // ZARVEL_TERMINAL_BUFFER_H_

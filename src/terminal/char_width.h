@@ -1,6 +1,6 @@
 // How many terminal columns a character takes.
-#ifndef ZARVEL_UI_TERMINAL_CHAR_WIDTH_H_
-#define ZARVEL_UI_TERMINAL_CHAR_WIDTH_H_
+#ifndef ZARVEL_TERMINAL_CHAR_WIDTH_H_
+#define ZARVEL_TERMINAL_CHAR_WIDTH_H_
 
 #include <cstddef>
 #include <string>
@@ -19,4 +19,4 @@ std::size_t text_width(std::string_view text);
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_UI_TERMINAL_CHAR_WIDTH_H_
+#endif  // ZARVEL_TERMINAL_CHAR_WIDTH_H_

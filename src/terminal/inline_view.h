@@ -1,8 +1,8 @@
 // A view of a fixed number of rows at the cursor, below what the terminal already shows
 // (not a full-screen application): frames are drawn into it, and rows inserted above it
 // scroll up into the terminal's scroll-back. It stays on the screen when the view goes.
-#ifndef ZARVEL_UI_TERMINAL_INLINE_VIEW_H_
-#define ZARVEL_UI_TERMINAL_INLINE_VIEW_H_
+#ifndef ZARVEL_TERMINAL_INLINE_VIEW_H_
+#define ZARVEL_TERMINAL_INLINE_VIEW_H_
 
 #include <cstddef>
 #include <functional>
@@ -58,4 +58,4 @@ class InlineView {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_UI_TERMINAL_INLINE_VIEW_H_
+#endif  // ZARVEL_TERMINAL_INLINE_VIEW_H_

@@ -1,6 +1,6 @@
 // Key events and the parser that turns the bytes a terminal sends into them.
-#ifndef ZARVEL_UI_TERMINAL_KEYS_H_
-#define ZARVEL_UI_TERMINAL_KEYS_H_
+#ifndef ZARVEL_TERMINAL_KEYS_H_
+#define ZARVEL_TERMINAL_KEYS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -77,4 +77,4 @@ class KeyParser {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_UI_TERMINAL_KEYS_H_
+#endif  // ZARVEL_TERMINAL_KEYS_H_

@@ -1,6 +1,6 @@
 // Styled text for the terminal: a line is a list of spans, a span a text with a style.
-#ifndef ZARVEL_UI_TERMINAL_STYLE_H_
-#define ZARVEL_UI_TERMINAL_STYLE_H_
+#ifndef ZARVEL_TERMINAL_STYLE_H_
+#define ZARVEL_TERMINAL_STYLE_H_
 
 #include <cstdint>
 #include <optional>
@@ -49,4 +49,4 @@ inline Line plain_line(std::string text) { return Line{Span{std::move(text), {}}
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_UI_TERMINAL_STYLE_H_
+#endif  // ZARVEL_TERMINAL_STYLE_H_

@@ -1,7 +1,7 @@
 // The terminal the program runs in: raw input mode, size, buffered output and key input,
 // over plain file descriptors (standard input and output by default). One thread.
-#ifndef ZARVEL_UI_TERMINAL_TERMINAL_H_
-#define ZARVEL_UI_TERMINAL_TERMINAL_H_
+#ifndef ZARVEL_TERMINAL_TERMINAL_H_
+#define ZARVEL_TERMINAL_TERMINAL_H_
 
 #include <signal.h>
 #include <termios.h>
@@ -98,4 +98,4 @@ class TerminalSignalGuard {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_UI_TERMINAL_TERMINAL_H_
+#endif  // ZARVEL_TERMINAL_TERMINAL_H_

@@ -1,6 +1,6 @@
 // Layout and the bordered box, drawn into a Buffer.
-#ifndef ZARVEL_UI_TERMINAL_WIDGETS_H_
-#define ZARVEL_UI_TERMINAL_WIDGETS_H_
+#ifndef ZARVEL_TERMINAL_WIDGETS_H_
+#define ZARVEL_TERMINAL_WIDGETS_H_
 
 #include <cstddef>
 #include <utility>
@@ -37,4 +37,4 @@ std::size_t line_width(const Line& line);
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_UI_TERMINAL_WIDGETS_H_
+#endif  // ZARVEL_TERMINAL_WIDGETS_H_

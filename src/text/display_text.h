@@ -1,7 +1,7 @@
 // Texts that come from a tape, made safe to show: bytes from a tape never reach a
 // terminal as control sequences.
-#ifndef ZARVEL_TZX_DISPLAY_TEXT_H_
-#define ZARVEL_TZX_DISPLAY_TEXT_H_
+#ifndef ZARVEL_TEXT_DISPLAY_TEXT_H_
+#define ZARVEL_TEXT_DISPLAY_TEXT_H_
 
 #include <cstdint>
 #include <span>
@@ -18,4 +18,4 @@ std::string tape_text(std::string_view bytes);
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_DISPLAY_TEXT_H_
+#endif  // ZARVEL_TEXT_DISPLAY_TEXT_H_

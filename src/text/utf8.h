@@ -1,6 +1,6 @@
 // UTF-8 decoding and encoding, shared by the display of tape text and the terminal.
-#ifndef ZARVEL_TZX_UTF8_H_
-#define ZARVEL_TZX_UTF8_H_
+#ifndef ZARVEL_TEXT_UTF8_H_
+#define ZARVEL_TEXT_UTF8_H_
 
 #include <cstddef>
 #include <string>
@@ -19,4 +19,4 @@ void append_utf8(std::string& out, char32_t c);
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_UTF8_H_
+#endif  // ZARVEL_TEXT_UTF8_H_

@@ -2,8 +2,8 @@
 // name that does not exist yet) the bytes go to a temporary file in the same folder,
 // renamed over the target on commit. A target that exists and is not a regular file
 // (/dev/null, /dev/full, a FIFO) is written directly and never renamed over.
-#ifndef ZARVEL_UI_COMMANDS_OUTPUT_FILE_H_
-#define ZARVEL_UI_COMMANDS_OUTPUT_FILE_H_
+#ifndef ZARVEL_WAV_OUTPUT_FILE_H_
+#define ZARVEL_WAV_OUTPUT_FILE_H_
 
 #include <filesystem>
 #include <string>
@@ -44,4 +44,4 @@ class OutputFile {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_UI_COMMANDS_OUTPUT_FILE_H_
+#endif  // ZARVEL_WAV_OUTPUT_FILE_H_

@@ -1,6 +1,6 @@
 // Runtime settings shared, read-only, by the commands, blocks and waveforms.
-#ifndef ZARVEL_MAIN_CONFIG_H_
-#define ZARVEL_MAIN_CONFIG_H_
+#ifndef ZARVEL_WAVEFORM_CONFIG_H_
+#define ZARVEL_WAVEFORM_CONFIG_H_
 
 #include <cstdint>
 #include <filesystem>
@@ -32,4 +32,4 @@ inline ConfigRef make_config(Config config = {}) { return std::make_shared<const
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_MAIN_CONFIG_H_
+#endif  // ZARVEL_WAVEFORM_CONFIG_H_

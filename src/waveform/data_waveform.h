@@ -1,6 +1,6 @@
 // The bits of a data payload, two equal pulses per bit, most significant bit first.
-#ifndef ZARVEL_TZX_WAVEFORMS_DATA_WAVEFORM_H_
-#define ZARVEL_TZX_WAVEFORMS_DATA_WAVEFORM_H_
+#ifndef ZARVEL_WAVEFORM_DATA_WAVEFORM_H_
+#define ZARVEL_WAVEFORM_DATA_WAVEFORM_H_
 
 #include <array>
 #include <cstdint>
@@ -57,4 +57,4 @@ class DataWaveform final : public Waveform {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_WAVEFORMS_DATA_WAVEFORM_H_
+#endif  // ZARVEL_WAVEFORM_DATA_WAVEFORM_H_

@@ -1,6 +1,6 @@
 // A direct recording: every bit of the payload is one sample period at the level it gives.
-#ifndef ZARVEL_TZX_WAVEFORMS_DIRECT_WAVEFORM_H_
-#define ZARVEL_TZX_WAVEFORMS_DIRECT_WAVEFORM_H_
+#ifndef ZARVEL_WAVEFORM_DIRECT_WAVEFORM_H_
+#define ZARVEL_WAVEFORM_DIRECT_WAVEFORM_H_
 
 #include <cstdint>
 #include <vector>
@@ -46,4 +46,4 @@ class DirectWaveform final : public Waveform {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_WAVEFORMS_DIRECT_WAVEFORM_H_
+#endif  // ZARVEL_WAVEFORM_DIRECT_WAVEFORM_H_

@@ -1,7 +1,7 @@
 // Playing times: whole nanoseconds, with saturating arithmetic so that absurd tapes
 // (huge counts of huge pulses) give a very long time instead of a wrapped one.
-#ifndef ZARVEL_TZX_DURATION_H_
-#define ZARVEL_TZX_DURATION_H_
+#ifndef ZARVEL_WAVEFORM_DURATION_H_
+#define ZARVEL_WAVEFORM_DURATION_H_
 
 #include <chrono>
 #include <cstdint>
@@ -25,4 +25,4 @@ double to_seconds(Duration d);
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_DURATION_H_
+#endif  // ZARVEL_WAVEFORM_DURATION_H_

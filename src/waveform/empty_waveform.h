@@ -1,6 +1,6 @@
 // The waveform of a block that makes no sound.
-#ifndef ZARVEL_TZX_WAVEFORMS_EMPTY_WAVEFORM_H_
-#define ZARVEL_TZX_WAVEFORMS_EMPTY_WAVEFORM_H_
+#ifndef ZARVEL_WAVEFORM_EMPTY_WAVEFORM_H_
+#define ZARVEL_WAVEFORM_EMPTY_WAVEFORM_H_
 
 #include "waveform/waveform.h"
 
@@ -21,4 +21,4 @@ class EmptyWaveform final : public Waveform {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_WAVEFORMS_EMPTY_WAVEFORM_H_
+#endif  // ZARVEL_WAVEFORM_EMPTY_WAVEFORM_H_

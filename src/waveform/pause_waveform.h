@@ -1,6 +1,6 @@
 // A stretch of one level (silence or low) lasting a number of milliseconds.
-#ifndef ZARVEL_TZX_WAVEFORMS_PAUSE_WAVEFORM_H_
-#define ZARVEL_TZX_WAVEFORMS_PAUSE_WAVEFORM_H_
+#ifndef ZARVEL_WAVEFORM_PAUSE_WAVEFORM_H_
+#define ZARVEL_WAVEFORM_PAUSE_WAVEFORM_H_
 
 #include <cstdint>
 #include <vector>
@@ -51,4 +51,4 @@ class PauseWaveform final : public Waveform {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_WAVEFORMS_PAUSE_WAVEFORM_H_
+#endif  // ZARVEL_WAVEFORM_PAUSE_WAVEFORM_H_

@@ -1,7 +1,7 @@
 // The text picture of pulses drawn by `Waveform::visual`: one character cell at a time,
 // "█" (U+2588) for high and " " for low, up to a width counted in cells, not bytes.
-#ifndef ZARVEL_TZX_WAVEFORMS_PICTURE_H_
-#define ZARVEL_TZX_WAVEFORMS_PICTURE_H_
+#ifndef ZARVEL_WAVEFORM_PICTURE_H_
+#define ZARVEL_WAVEFORM_PICTURE_H_
 
 #include <cstddef>
 #include <string>
@@ -33,4 +33,4 @@ class Picture {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_WAVEFORMS_PICTURE_H_
+#endif  // ZARVEL_WAVEFORM_PICTURE_H_

@@ -1,6 +1,6 @@
 // A count of equal pulses, levels alternating from a start level: pilot tones and pure tones.
-#ifndef ZARVEL_TZX_WAVEFORMS_PILOT_WAVEFORM_H_
-#define ZARVEL_TZX_WAVEFORMS_PILOT_WAVEFORM_H_
+#ifndef ZARVEL_WAVEFORM_PILOT_WAVEFORM_H_
+#define ZARVEL_WAVEFORM_PILOT_WAVEFORM_H_
 
 #include <cstdint>
 #include <vector>
@@ -44,4 +44,4 @@ class PilotWaveform final : public Waveform {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_WAVEFORMS_PILOT_WAVEFORM_H_
+#endif  // ZARVEL_WAVEFORM_PILOT_WAVEFORM_H_

@@ -1,6 +1,6 @@
 // A list of pulses of individual lengths, levels alternating from a start level.
-#ifndef ZARVEL_TZX_WAVEFORMS_PULSE_SEQUENCE_WAVEFORM_H_
-#define ZARVEL_TZX_WAVEFORMS_PULSE_SEQUENCE_WAVEFORM_H_
+#ifndef ZARVEL_WAVEFORM_PULSE_SEQUENCE_WAVEFORM_H_
+#define ZARVEL_WAVEFORM_PULSE_SEQUENCE_WAVEFORM_H_
 
 #include <cstdint>
 #include <memory>
@@ -44,4 +44,4 @@ class PulseSequenceWaveform final : public Waveform {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_WAVEFORMS_PULSE_SEQUENCE_WAVEFORM_H_
+#endif  // ZARVEL_WAVEFORM_PULSE_SEQUENCE_WAVEFORM_H_

@@ -1,7 +1,7 @@
 // Stepping through a train of pulses, shared by every pulse-based waveform kind. The kind
 // describes its pulses; the train keeps the position and makes the samples.
-#ifndef ZARVEL_TZX_WAVEFORMS_PULSE_TRAIN_H_
-#define ZARVEL_TZX_WAVEFORMS_PULSE_TRAIN_H_
+#ifndef ZARVEL_WAVEFORM_PULSE_TRAIN_H_
+#define ZARVEL_WAVEFORM_PULSE_TRAIN_H_
 
 #include <algorithm>
 #include <cstddef>
@@ -124,4 +124,4 @@ class PulseTrain {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_WAVEFORMS_PULSE_TRAIN_H_
+#endif  // ZARVEL_WAVEFORM_PULSE_TRAIN_H_

@@ -1,6 +1,6 @@
 // Writing a run of equal samples, the inner step of every bulk `fill`.
-#ifndef ZARVEL_TZX_WAVEFORMS_SAMPLE_RUN_H_
-#define ZARVEL_TZX_WAVEFORMS_SAMPLE_RUN_H_
+#ifndef ZARVEL_WAVEFORM_SAMPLE_RUN_H_
+#define ZARVEL_WAVEFORM_SAMPLE_RUN_H_
 
 #include <array>
 #include <cstddef>
@@ -23,4 +23,4 @@ inline void fill_run(float* out, std::size_t count, float sample) {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_WAVEFORMS_SAMPLE_RUN_H_
+#endif  // ZARVEL_WAVEFORM_SAMPLE_RUN_H_

@@ -1,6 +1,6 @@
 // Exactly two pulses: the sync pulses after a pilot tone.
-#ifndef ZARVEL_TZX_WAVEFORMS_SYNC_WAVEFORM_H_
-#define ZARVEL_TZX_WAVEFORMS_SYNC_WAVEFORM_H_
+#ifndef ZARVEL_WAVEFORM_SYNC_WAVEFORM_H_
+#define ZARVEL_WAVEFORM_SYNC_WAVEFORM_H_
 
 #include <array>
 #include <cstdint>
@@ -39,4 +39,4 @@ class SyncWaveform final : public Waveform {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_WAVEFORMS_SYNC_WAVEFORM_H_
+#endif  // ZARVEL_WAVEFORM_SYNC_WAVEFORM_H_

@@ -1,6 +1,6 @@
 // The timing model: pulse lengths in T-states of the 3.5 MHz clock become whole samples.
-#ifndef ZARVEL_TZX_WAVEFORMS_TIMING_H_
-#define ZARVEL_TZX_WAVEFORMS_TIMING_H_
+#ifndef ZARVEL_WAVEFORM_TIMING_H_
+#define ZARVEL_WAVEFORM_TIMING_H_
 
 #include <cstdint>
 
@@ -22,4 +22,4 @@ std::uint64_t sample_at(const Config& config, Duration position);
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_WAVEFORMS_TIMING_H_
+#endif  // ZARVEL_WAVEFORM_TIMING_H_

@@ -1,7 +1,7 @@
 // A single-channel sample source for one stretch of a block's signal (a pilot tone, the
 // sync pulses, the data bits, a pause, a direct recording). One thread at a time.
-#ifndef ZARVEL_TZX_WAVEFORMS_WAVEFORM_H_
-#define ZARVEL_TZX_WAVEFORMS_WAVEFORM_H_
+#ifndef ZARVEL_WAVEFORM_WAVEFORM_H_
+#define ZARVEL_WAVEFORM_WAVEFORM_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -88,4 +88,4 @@ using WaveformPtr = std::unique_ptr<Waveform>;
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_WAVEFORMS_WAVEFORM_H_
+#endif  // ZARVEL_WAVEFORM_WAVEFORM_H_

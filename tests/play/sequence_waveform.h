@@ -1,6 +1,6 @@
 // Test sources for the audio output: a waveform that plays a fixed list of samples.
-#ifndef ZARVEL_TESTS_UI_AUDIO_SEQUENCE_WAVEFORM_H_
-#define ZARVEL_TESTS_UI_AUDIO_SEQUENCE_WAVEFORM_H_
+#ifndef ZARVEL_TESTS_PLAY_SEQUENCE_WAVEFORM_H_
+#define ZARVEL_TESTS_PLAY_SEQUENCE_WAVEFORM_H_
 
 #include <functional>
 #include <memory>
@@ -54,4 +54,4 @@ inline WaveformPtr sequence(std::vector<float> samples, std::function<void()> on
 
 }  // namespace zarvel::testing
 
-#endif  // ZARVEL_TESTS_UI_AUDIO_SEQUENCE_WAVEFORM_H_
+#endif  // ZARVEL_TESTS_PLAY_SEQUENCE_WAVEFORM_H_

@@ -1,6 +1,6 @@
 // Helpers for waveform tests: configs, draining a waveform, and samples as runs of one value.
-#ifndef ZARVEL_TESTS_TZX_WAVEFORMS_WAVEFORM_TEST_SUPPORT_H_
-#define ZARVEL_TESTS_TZX_WAVEFORMS_WAVEFORM_TEST_SUPPORT_H_
+#ifndef ZARVEL_TESTS_WAVEFORM_WAVEFORM_TEST_SUPPORT_H_
+#define ZARVEL_TESTS_WAVEFORM_WAVEFORM_TEST_SUPPORT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -69,4 +69,4 @@ inline Duration time_of_sample(std::uint64_t index, std::uint32_t sample_rate) {
 
 }  // namespace zarvel::testing
 
-#endif  // ZARVEL_TESTS_TZX_WAVEFORMS_WAVEFORM_TEST_SUPPORT_H_
+#endif  // ZARVEL_TESTS_WAVEFORM_WAVEFORM_TEST_SUPPORT_H_

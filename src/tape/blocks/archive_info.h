@@ -1,6 +1,6 @@
 // Facts about the tape as published (0x32): title, publisher, author, year and so on.
-#ifndef ZARVEL_TZX_BLOCKS_ARCHIVE_INFO_H_
-#define ZARVEL_TZX_BLOCKS_ARCHIVE_INFO_H_
+#ifndef ZARVEL_TAPE_BLOCKS_ARCHIVE_INFO_H_
+#define ZARVEL_TAPE_BLOCKS_ARCHIVE_INFO_H_
 
 #include <cstdint>
 #include <optional>
@@ -59,4 +59,4 @@ void block_details(const ArchiveInfo& block, LineSink& sink);
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_ARCHIVE_INFO_H_
+#endif  // ZARVEL_TAPE_BLOCKS_ARCHIVE_INFO_H_

@@ -1,6 +1,6 @@
 // A sequence of calls to other blocks (0x26); described, not followed.
-#ifndef ZARVEL_TZX_BLOCKS_CALL_SEQUENCE_H_
-#define ZARVEL_TZX_BLOCKS_CALL_SEQUENCE_H_
+#ifndef ZARVEL_TAPE_BLOCKS_CALL_SEQUENCE_H_
+#define ZARVEL_TAPE_BLOCKS_CALL_SEQUENCE_H_
 
 #include <cstdint>
 #include <string>
@@ -24,4 +24,4 @@ inline std::uint8_t block_id(const CallSequence&) {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_CALL_SEQUENCE_H_
+#endif  // ZARVEL_TAPE_BLOCKS_CALL_SEQUENCE_H_

@@ -1,6 +1,6 @@
 // Information of a kind named by a 16-byte identifier (0x35); shown as hexadecimal.
-#ifndef ZARVEL_TZX_BLOCKS_CUSTOM_INFO_BLOCK_H_
-#define ZARVEL_TZX_BLOCKS_CUSTOM_INFO_BLOCK_H_
+#ifndef ZARVEL_TAPE_BLOCKS_CUSTOM_INFO_BLOCK_H_
+#define ZARVEL_TAPE_BLOCKS_CUSTOM_INFO_BLOCK_H_
 
 #include <cstdint>
 #include <string>
@@ -26,4 +26,4 @@ inline std::uint8_t block_id(const CustomInfoBlock&) {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_CUSTOM_INFO_BLOCK_H_
+#endif  // ZARVEL_TAPE_BLOCKS_CUSTOM_INFO_BLOCK_H_

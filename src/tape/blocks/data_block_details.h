@@ -1,7 +1,7 @@
 // The detail lines that the standard speed, turbo speed and pure data blocks derive from
 // their data bytes, kept in one place for the three of them.
-#ifndef ZARVEL_TZX_BLOCKS_DATA_BLOCK_DETAILS_H_
-#define ZARVEL_TZX_BLOCKS_DATA_BLOCK_DETAILS_H_
+#ifndef ZARVEL_TAPE_BLOCKS_DATA_BLOCK_DETAILS_H_
+#define ZARVEL_TAPE_BLOCKS_DATA_BLOCK_DETAILS_H_
 
 #include <cstdint>
 #include <span>
@@ -15,4 +15,4 @@ void add_data_block_details(std::span<const std::uint8_t> payload, LineSink& sin
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_DATA_BLOCK_DETAILS_H_
+#endif  // ZARVEL_TAPE_BLOCKS_DATA_BLOCK_DETAILS_H_

@@ -1,7 +1,7 @@
 // The direct recording (0x15): every data bit is one sample period at the level it gives,
 // then a low pause.
-#ifndef ZARVEL_TZX_BLOCKS_DIRECT_RECORDING_H_
-#define ZARVEL_TZX_BLOCKS_DIRECT_RECORDING_H_
+#ifndef ZARVEL_TAPE_BLOCKS_DIRECT_RECORDING_H_
+#define ZARVEL_TAPE_BLOCKS_DIRECT_RECORDING_H_
 
 #include <cstdint>
 #include <string>
@@ -33,4 +33,4 @@ bool block_end_level(const DirectRecording& block, const ConfigRef& config, bool
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_DIRECT_RECORDING_H_
+#endif  // ZARVEL_TAPE_BLOCKS_DIRECT_RECORDING_H_

@@ -1,6 +1,6 @@
 // Emulator settings for the tape (0x34); shown, never applied.
-#ifndef ZARVEL_TZX_BLOCKS_EMULATION_INFO_H_
-#define ZARVEL_TZX_BLOCKS_EMULATION_INFO_H_
+#ifndef ZARVEL_TAPE_BLOCKS_EMULATION_INFO_H_
+#define ZARVEL_TAPE_BLOCKS_EMULATION_INFO_H_
 
 #include <cstdint>
 #include <string>
@@ -27,4 +27,4 @@ inline std::uint8_t block_id(const EmulationInfo&) {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_EMULATION_INFO_H_
+#endif  // ZARVEL_TAPE_BLOCKS_EMULATION_INFO_H_

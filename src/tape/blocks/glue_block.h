@@ -1,6 +1,6 @@
 // The glue block (0x5A): the header of a second tape file appended to the first.
-#ifndef ZARVEL_TZX_BLOCKS_GLUE_BLOCK_H_
-#define ZARVEL_TZX_BLOCKS_GLUE_BLOCK_H_
+#ifndef ZARVEL_TAPE_BLOCKS_GLUE_BLOCK_H_
+#define ZARVEL_TAPE_BLOCKS_GLUE_BLOCK_H_
 
 #include <cstdint>
 #include <string>
@@ -24,4 +24,4 @@ inline std::uint8_t block_id(const GlueBlock&) {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_GLUE_BLOCK_H_
+#endif  // ZARVEL_TAPE_BLOCKS_GLUE_BLOCK_H_

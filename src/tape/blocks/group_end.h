@@ -1,6 +1,6 @@
 // The end of a group of blocks (0x22). It has no body.
-#ifndef ZARVEL_TZX_BLOCKS_GROUP_END_H_
-#define ZARVEL_TZX_BLOCKS_GROUP_END_H_
+#ifndef ZARVEL_TAPE_BLOCKS_GROUP_END_H_
+#define ZARVEL_TAPE_BLOCKS_GROUP_END_H_
 
 #include <cstdint>
 #include <string>
@@ -18,4 +18,4 @@ inline std::uint8_t block_id(const GroupEnd&) {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_GROUP_END_H_
+#endif  // ZARVEL_TAPE_BLOCKS_GROUP_END_H_

@@ -1,6 +1,6 @@
 // The start of a named group of blocks (0x21); described, not followed.
-#ifndef ZARVEL_TZX_BLOCKS_GROUP_START_H_
-#define ZARVEL_TZX_BLOCKS_GROUP_START_H_
+#ifndef ZARVEL_TAPE_BLOCKS_GROUP_START_H_
+#define ZARVEL_TAPE_BLOCKS_GROUP_START_H_
 
 #include <cstdint>
 #include <string>
@@ -24,4 +24,4 @@ inline std::uint8_t block_id(const GroupStart&) {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_GROUP_START_H_
+#endif  // ZARVEL_TAPE_BLOCKS_GROUP_START_H_

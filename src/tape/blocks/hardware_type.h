@@ -1,7 +1,7 @@
 // The hardware type block (0x33): the machines and devices a tape is meant for, and
 // whether its program runs with each. It makes no sound.
-#ifndef ZARVEL_TZX_BLOCKS_HARDWARE_TYPE_H_
-#define ZARVEL_TZX_BLOCKS_HARDWARE_TYPE_H_
+#ifndef ZARVEL_TAPE_BLOCKS_HARDWARE_TYPE_H_
+#define ZARVEL_TAPE_BLOCKS_HARDWARE_TYPE_H_
 
 #include <cstdint>
 #include <string>
@@ -48,4 +48,4 @@ void block_details(const HardwareTypeBlock& block, LineSink& sink);
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_HARDWARE_TYPE_H_
+#endif  // ZARVEL_TAPE_BLOCKS_HARDWARE_TYPE_H_

@@ -1,8 +1,8 @@
 // The names of the hardware type block: 17 hardware categories, the identifiers within
 // each, and the compatibility values. Every enumeration's text form is its variant name;
 // the names live in one table per enumeration.
-#ifndef ZARVEL_TZX_BLOCKS_HARDWARE_VOCABULARY_H_
-#define ZARVEL_TZX_BLOCKS_HARDWARE_VOCABULARY_H_
+#ifndef ZARVEL_TAPE_BLOCKS_HARDWARE_VOCABULARY_H_
+#define ZARVEL_TAPE_BLOCKS_HARDWARE_VOCABULARY_H_
 
 #include <cstdint>
 #include <optional>
@@ -273,4 +273,4 @@ std::string hardware_type_text(const HardwareType& type);
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_HARDWARE_VOCABULARY_H_
+#endif  // ZARVEL_TAPE_BLOCKS_HARDWARE_VOCABULARY_H_

@@ -1,8 +1,8 @@
 // The deprecated instructions block (0x49). Written as "Instructions" with a padded header,
 // it has the shape of a custom info block; without that header its first four bytes are the
 // length of the text.
-#ifndef ZARVEL_TZX_BLOCKS_INSTRUCTIONS_BLOCK_H_
-#define ZARVEL_TZX_BLOCKS_INSTRUCTIONS_BLOCK_H_
+#ifndef ZARVEL_TAPE_BLOCKS_INSTRUCTIONS_BLOCK_H_
+#define ZARVEL_TAPE_BLOCKS_INSTRUCTIONS_BLOCK_H_
 
 #include <cstdint>
 #include <string>
@@ -34,4 +34,4 @@ inline std::uint8_t block_id(const InstructionsBlock&) {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_INSTRUCTIONS_BLOCK_H_
+#endif  // ZARVEL_TAPE_BLOCKS_INSTRUCTIONS_BLOCK_H_

@@ -1,6 +1,6 @@
 // A jump to another block (0x23); described, not followed.
-#ifndef ZARVEL_TZX_BLOCKS_JUMP_TO_BLOCK_H_
-#define ZARVEL_TZX_BLOCKS_JUMP_TO_BLOCK_H_
+#ifndef ZARVEL_TAPE_BLOCKS_JUMP_TO_BLOCK_H_
+#define ZARVEL_TAPE_BLOCKS_JUMP_TO_BLOCK_H_
 
 #include <cstdint>
 #include <string>
@@ -22,4 +22,4 @@ inline std::uint8_t block_id(const JumpToBlock&) {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_JUMP_TO_BLOCK_H_
+#endif  // ZARVEL_TAPE_BLOCKS_JUMP_TO_BLOCK_H_

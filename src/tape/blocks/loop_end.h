@@ -1,6 +1,6 @@
 // The end of a loop (0x25); the loop is described, not repeated. It has no body.
-#ifndef ZARVEL_TZX_BLOCKS_LOOP_END_H_
-#define ZARVEL_TZX_BLOCKS_LOOP_END_H_
+#ifndef ZARVEL_TAPE_BLOCKS_LOOP_END_H_
+#define ZARVEL_TAPE_BLOCKS_LOOP_END_H_
 
 #include <cstdint>
 #include <string>
@@ -18,4 +18,4 @@ inline std::uint8_t block_id(const LoopEnd&) {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_LOOP_END_H_
+#endif  // ZARVEL_TAPE_BLOCKS_LOOP_END_H_

@@ -1,6 +1,6 @@
 // The start of a loop (0x24); the repetitions are described, not played.
-#ifndef ZARVEL_TZX_BLOCKS_LOOP_START_H_
-#define ZARVEL_TZX_BLOCKS_LOOP_START_H_
+#ifndef ZARVEL_TAPE_BLOCKS_LOOP_START_H_
+#define ZARVEL_TAPE_BLOCKS_LOOP_START_H_
 
 #include <cstdint>
 #include <string>
@@ -22,4 +22,4 @@ inline std::uint8_t block_id(const LoopStart&) {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_LOOP_START_H_
+#endif  // ZARVEL_TAPE_BLOCKS_LOOP_START_H_

@@ -1,6 +1,6 @@
 // A message to be shown for some seconds (0x31); shown as text only.
-#ifndef ZARVEL_TZX_BLOCKS_MESSAGE_BLOCK_H_
-#define ZARVEL_TZX_BLOCKS_MESSAGE_BLOCK_H_
+#ifndef ZARVEL_TAPE_BLOCKS_MESSAGE_BLOCK_H_
+#define ZARVEL_TAPE_BLOCKS_MESSAGE_BLOCK_H_
 
 #include <cstdint>
 #include <string>
@@ -25,4 +25,4 @@ inline std::uint8_t block_id(const MessageBlock&) {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_MESSAGE_BLOCK_H_
+#endif  // ZARVEL_TAPE_BLOCKS_MESSAGE_BLOCK_H_

@@ -1,6 +1,6 @@
 // The pause command (0x20): silence for a number of milliseconds.
-#ifndef ZARVEL_TZX_BLOCKS_PAUSE_OR_STOP_TAPE_COMMAND_H_
-#define ZARVEL_TZX_BLOCKS_PAUSE_OR_STOP_TAPE_COMMAND_H_
+#ifndef ZARVEL_TAPE_BLOCKS_PAUSE_OR_STOP_TAPE_COMMAND_H_
+#define ZARVEL_TAPE_BLOCKS_PAUSE_OR_STOP_TAPE_COMMAND_H_
 
 #include <cstdint>
 #include <string>
@@ -26,4 +26,4 @@ std::vector<WaveformPtr> block_waveforms(const PauseOrStopTapeCommand& block,
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_PAUSE_OR_STOP_TAPE_COMMAND_H_
+#endif  // ZARVEL_TAPE_BLOCKS_PAUSE_OR_STOP_TAPE_COMMAND_H_

@@ -1,6 +1,6 @@
 // The pulse sequence (0x13): up to 255 pulses of individual lengths.
-#ifndef ZARVEL_TZX_BLOCKS_PULSE_SEQUENCE_H_
-#define ZARVEL_TZX_BLOCKS_PULSE_SEQUENCE_H_
+#ifndef ZARVEL_TAPE_BLOCKS_PULSE_SEQUENCE_H_
+#define ZARVEL_TAPE_BLOCKS_PULSE_SEQUENCE_H_
 
 #include <cstdint>
 #include <string>
@@ -31,4 +31,4 @@ inline bool block_end_level(const PulseSequence& block, const ConfigRef&, bool s
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_PULSE_SEQUENCE_H_
+#endif  // ZARVEL_TAPE_BLOCKS_PULSE_SEQUENCE_H_

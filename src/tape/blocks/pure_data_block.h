@@ -1,7 +1,7 @@
 // The pure data block (0x14): data bits with the tape's timings, no pilot or sync, then a low
 // pause.
-#ifndef ZARVEL_TZX_BLOCKS_PURE_DATA_BLOCK_H_
-#define ZARVEL_TZX_BLOCKS_PURE_DATA_BLOCK_H_
+#ifndef ZARVEL_TAPE_BLOCKS_PURE_DATA_BLOCK_H_
+#define ZARVEL_TAPE_BLOCKS_PURE_DATA_BLOCK_H_
 
 #include <cstdint>
 #include <string>
@@ -35,4 +35,4 @@ void block_details(const PureDataBlock& block, LineSink& sink);
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_PURE_DATA_BLOCK_H_
+#endif  // ZARVEL_TAPE_BLOCKS_PURE_DATA_BLOCK_H_

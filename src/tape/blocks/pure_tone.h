@@ -1,6 +1,6 @@
 // The pure tone (0x12): a count of equal pulses.
-#ifndef ZARVEL_TZX_BLOCKS_PURE_TONE_H_
-#define ZARVEL_TZX_BLOCKS_PURE_TONE_H_
+#ifndef ZARVEL_TAPE_BLOCKS_PURE_TONE_H_
+#define ZARVEL_TAPE_BLOCKS_PURE_TONE_H_
 
 #include <cstdint>
 #include <string>
@@ -30,4 +30,4 @@ inline bool block_end_level(const PureTone& block, const ConfigRef&, bool start_
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_PURE_TONE_H_
+#endif  // ZARVEL_TAPE_BLOCKS_PURE_TONE_H_

@@ -7,8 +7,8 @@
 //   void block_details(const R&, LineSink&);                               optional
 // A missing optional one gives the Block default (one EmptyWaveform, level unchanged,
 // no detail lines).
-#ifndef ZARVEL_TZX_BLOCKS_RECORD_BLOCK_H_
-#define ZARVEL_TZX_BLOCKS_RECORD_BLOCK_H_
+#ifndef ZARVEL_TAPE_BLOCKS_RECORD_BLOCK_H_
+#define ZARVEL_TAPE_BLOCKS_RECORD_BLOCK_H_
 
 #include <memory>
 #include <string>
@@ -65,4 +65,4 @@ ReadResult<BlockPtr> make_block(ReadResult<Record> record) {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_RECORD_BLOCK_H_
+#endif  // ZARVEL_TAPE_BLOCKS_RECORD_BLOCK_H_

@@ -1,6 +1,6 @@
 // The return from a called sequence (0x27); described, not followed. It has no body.
-#ifndef ZARVEL_TZX_BLOCKS_RETURN_FROM_SEQUENCE_H_
-#define ZARVEL_TZX_BLOCKS_RETURN_FROM_SEQUENCE_H_
+#ifndef ZARVEL_TAPE_BLOCKS_RETURN_FROM_SEQUENCE_H_
+#define ZARVEL_TAPE_BLOCKS_RETURN_FROM_SEQUENCE_H_
 
 #include <cstdint>
 #include <string>
@@ -18,4 +18,4 @@ inline std::uint8_t block_id(const ReturnFromSequence&) {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_RETURN_FROM_SEQUENCE_H_
+#endif  // ZARVEL_TAPE_BLOCKS_RETURN_FROM_SEQUENCE_H_

@@ -1,6 +1,6 @@
 // A menu of blocks to continue from (0x28); described, not followed.
-#ifndef ZARVEL_TZX_BLOCKS_SELECT_BLOCK_H_
-#define ZARVEL_TZX_BLOCKS_SELECT_BLOCK_H_
+#ifndef ZARVEL_TAPE_BLOCKS_SELECT_BLOCK_H_
+#define ZARVEL_TAPE_BLOCKS_SELECT_BLOCK_H_
 
 #include <cstdint>
 #include <string>
@@ -38,4 +38,4 @@ void block_details(const SelectBlock& block, LineSink& sink);
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_SELECT_BLOCK_H_
+#endif  // ZARVEL_TAPE_BLOCKS_SELECT_BLOCK_H_

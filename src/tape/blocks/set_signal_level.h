@@ -1,6 +1,6 @@
 // Sets the level the next block starts from (0x2B).
-#ifndef ZARVEL_TZX_BLOCKS_SET_SIGNAL_LEVEL_H_
-#define ZARVEL_TZX_BLOCKS_SET_SIGNAL_LEVEL_H_
+#ifndef ZARVEL_TAPE_BLOCKS_SET_SIGNAL_LEVEL_H_
+#define ZARVEL_TAPE_BLOCKS_SET_SIGNAL_LEVEL_H_
 
 #include <cstdint>
 #include <string>
@@ -29,4 +29,4 @@ inline bool block_end_level(const SetSignalLevel& block, const ConfigRef&, bool)
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_SET_SIGNAL_LEVEL_H_
+#endif  // ZARVEL_TAPE_BLOCKS_SET_SIGNAL_LEVEL_H_

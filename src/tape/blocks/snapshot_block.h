@@ -1,6 +1,6 @@
 // A memory snapshot stored on the tape (0x40); described, not loaded.
-#ifndef ZARVEL_TZX_BLOCKS_SNAPSHOT_BLOCK_H_
-#define ZARVEL_TZX_BLOCKS_SNAPSHOT_BLOCK_H_
+#ifndef ZARVEL_TAPE_BLOCKS_SNAPSHOT_BLOCK_H_
+#define ZARVEL_TAPE_BLOCKS_SNAPSHOT_BLOCK_H_
 
 #include <cstdint>
 #include <string>
@@ -25,4 +25,4 @@ inline std::uint8_t block_id(const SnapshotBlock&) {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_SNAPSHOT_BLOCK_H_
+#endif  // ZARVEL_TAPE_BLOCKS_SNAPSHOT_BLOCK_H_

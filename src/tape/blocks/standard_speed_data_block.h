@@ -1,7 +1,7 @@
 // The standard speed data block (0x10): bytes played with the ROM loader's timings, a pilot,
 // two sync pulses, the data and a low pause.
-#ifndef ZARVEL_TZX_BLOCKS_STANDARD_SPEED_DATA_BLOCK_H_
-#define ZARVEL_TZX_BLOCKS_STANDARD_SPEED_DATA_BLOCK_H_
+#ifndef ZARVEL_TAPE_BLOCKS_STANDARD_SPEED_DATA_BLOCK_H_
+#define ZARVEL_TAPE_BLOCKS_STANDARD_SPEED_DATA_BLOCK_H_
 
 #include <cstdint>
 #include <string>
@@ -35,4 +35,4 @@ void block_details(const StandardSpeedDataBlock& block, LineSink& sink);
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_STANDARD_SPEED_DATA_BLOCK_H_
+#endif  // ZARVEL_TAPE_BLOCKS_STANDARD_SPEED_DATA_BLOCK_H_

@@ -1,6 +1,6 @@
 // Stop the tape on a 48K machine (0x2A); described, never acted on.
-#ifndef ZARVEL_TZX_BLOCKS_STOP_TAPE_IF_48K_H_
-#define ZARVEL_TZX_BLOCKS_STOP_TAPE_IF_48K_H_
+#ifndef ZARVEL_TAPE_BLOCKS_STOP_TAPE_IF_48K_H_
+#define ZARVEL_TAPE_BLOCKS_STOP_TAPE_IF_48K_H_
 
 #include <cstdint>
 #include <string>
@@ -24,4 +24,4 @@ inline std::uint8_t block_id(const StopTapeIf48K&) {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_STOP_TAPE_IF_48K_H_
+#endif  // ZARVEL_TAPE_BLOCKS_STOP_TAPE_IF_48K_H_

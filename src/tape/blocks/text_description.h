@@ -1,6 +1,6 @@
 // A line of text about the tape (0x30).
-#ifndef ZARVEL_TZX_BLOCKS_TEXT_DESCRIPTION_H_
-#define ZARVEL_TZX_BLOCKS_TEXT_DESCRIPTION_H_
+#ifndef ZARVEL_TAPE_BLOCKS_TEXT_DESCRIPTION_H_
+#define ZARVEL_TAPE_BLOCKS_TEXT_DESCRIPTION_H_
 
 #include <cstdint>
 #include <string>
@@ -24,4 +24,4 @@ inline std::uint8_t block_id(const TextDescription&) {
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_TEXT_DESCRIPTION_H_
+#endif  // ZARVEL_TAPE_BLOCKS_TEXT_DESCRIPTION_H_

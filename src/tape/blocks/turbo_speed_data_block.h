@@ -1,7 +1,7 @@
 // The turbo speed data block (0x11): like the standard block, with every timing given by the
 // tape and a silent pause after the data.
-#ifndef ZARVEL_TZX_BLOCKS_TURBO_SPEED_DATA_BLOCK_H_
-#define ZARVEL_TZX_BLOCKS_TURBO_SPEED_DATA_BLOCK_H_
+#ifndef ZARVEL_TAPE_BLOCKS_TURBO_SPEED_DATA_BLOCK_H_
+#define ZARVEL_TAPE_BLOCKS_TURBO_SPEED_DATA_BLOCK_H_
 
 #include <cstdint>
 #include <string>
@@ -39,4 +39,4 @@ void block_details(const TurboSpeedDataBlock& block, LineSink& sink);
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_TURBO_SPEED_DATA_BLOCK_H_
+#endif  // ZARVEL_TAPE_BLOCKS_TURBO_SPEED_DATA_BLOCK_H_

@@ -1,8 +1,8 @@
 // Blocks this system does not model: an identifier that is no known block type (or
 // 0xFF), and the four known types 0x16 to 0x19 that it does not play. Both hold their
 // body as read.
-#ifndef ZARVEL_TZX_BLOCKS_UNDEFINED_BLOCK_TYPE_BLOCK_H_
-#define ZARVEL_TZX_BLOCKS_UNDEFINED_BLOCK_TYPE_BLOCK_H_
+#ifndef ZARVEL_TAPE_BLOCKS_UNDEFINED_BLOCK_TYPE_BLOCK_H_
+#define ZARVEL_TAPE_BLOCKS_UNDEFINED_BLOCK_TYPE_BLOCK_H_
 
 #include <cstdint>
 #include <vector>
@@ -35,4 +35,4 @@ inline std::uint8_t block_id(const UnsupportedBlockTypeBlock& block) { return bl
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TZX_BLOCKS_UNDEFINED_BLOCK_TYPE_BLOCK_H_
+#endif  // ZARVEL_TAPE_BLOCKS_UNDEFINED_BLOCK_TYPE_BLOCK_H_
