@@ -12,13 +12,13 @@
 #include <fmt/format.h>
 
 #include "app/cli.h"
-#include "waveform/config.h"
 #include "app/fatal.h"
-#include "tape/tzx_data.h"
 #include "commands/command_result.h"
 #include "commands/convert.h"
 #include "commands/inspect.h"
 #include "commands/play.h"
+#include "tape/tzx_data.h"
+#include "waveform/config.h"
 
 namespace zarvel {
 namespace {
@@ -45,7 +45,8 @@ FilePtr open_tape_or_exit(const std::string& file_name) {
 
 CommandResult run(const Command& command, const ConfigRef& config, TzxData tape) {
   if (const auto* args = std::get_if<ConvertArgs>(&command)) {
-    return convert(*args, config, std::move(tape));
+    return convert(wav_path_for(args->file.file_name, args->output_file_name), config,
+                   std::move(tape));
   }
   if (const auto* args = std::get_if<InspectArgs>(&command)) {
     return inspect(args->file.file_name, config, args->waveforms, tape);

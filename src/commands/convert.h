@@ -2,39 +2,23 @@
 #ifndef ZARVEL_COMMANDS_CONVERT_H_
 #define ZARVEL_COMMANDS_CONVERT_H_
 
-#include <cstdint>
 #include <filesystem>
-#include <span>
+#include <optional>
 #include <string>
 
-#include <tl/expected.hpp>
-
-#include "app/cli.h"
-#include "waveform/config.h"
-#include "tape/tzx_data.h"
 #include "commands/command_result.h"
+#include "tape/tzx_data.h"
+#include "waveform/config.h"
 
 namespace zarvel {
 
 // The output path: the given name, else the tape's name with the extension "wav".
-std::filesystem::path wav_path_for(const ConvertArgs& args);
+std::filesystem::path wav_path_for(const std::string& tape_file_name,
+                                   const std::optional<std::string>& output_file_name);
 
-// A waveform sample as a 16-bit value: × 32767, clamped, truncated toward zero.
-std::int16_t to_pcm16(float sample);
-// `to_pcm16` of each sample of `in` into the start of `out`, which must be as long at least.
-// Vectorised where the machine allows.
-void to_pcm16(std::span<const float> in, std::span<std::int16_t> out);
-
-// The most samples a 16-bit mono WAV file can hold: its RIFF size field counts 36 header bytes.
-inline constexpr std::uint64_t kMaxWavSamples = (0xFFFFFFFFu - 36) / 2;
-
-// Writes the tape's signal (levels carried from block to block, starting high) to `fd` as
-// a WAV file; the descriptor must be seekable and stays open. The error describes the
-// failure ("Cannot open output wav file: ..." or "Cannot write output wav file: ...").
-tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config, const TzxData& tape);
-
-// Converts the tape; an output failure stops the program with nothing partial left behind.
-CommandResult convert(const ConvertArgs& args, const ConfigRef& config, TzxData tape);
+// Converts the tape into `output`; an output failure stops the program with nothing partial
+// left behind.
+CommandResult convert(const std::filesystem::path& output, const ConfigRef& config, TzxData tape);
 
 }  // namespace zarvel
 

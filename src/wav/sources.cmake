@@ -1,3 +1,4 @@
 list(APPEND ZARVEL_SOURCES
   src/wav/output_file.cc
+  src/wav/wav_writer.cc
 )

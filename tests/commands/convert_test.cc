@@ -13,6 +13,7 @@
 
 #include "support/run_binary.h"
 #include "support/tape_builder.h"
+#include "wav/wav_writer.h"
 
 namespace zarvel {
 namespace {
@@ -53,48 +54,6 @@ std::string slurp(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(ConvertSamples, ConversionToPcm16) {
-  EXPECT_EQ(to_pcm16(1.0f), 32767);
-  EXPECT_EQ(to_pcm16(-1.0f), -32767);
-  EXPECT_EQ(to_pcm16(0.0f), 0);
-  EXPECT_EQ(to_pcm16(2.0f), 32767);
-  EXPECT_EQ(to_pcm16(-2.0f), -32768);
-  EXPECT_EQ(to_pcm16(0.5f), 16383);  // truncated toward zero
-  EXPECT_EQ(to_pcm16(-0.5f), -16383);
-}
-
-// The bulk conversion takes eight samples at a time where it can: every length from 0 to 19
-// runs both that path and the one-by-one rest, over values at and beyond the limits.
-TEST(ConvertSamples, BulkConversionMatchesOneByOne) {
-  const std::vector<float> values = {1.0f,
-                                     -1.0f,
-                                     0.0f,
-                                     -0.0f,
-                                     2.0f,
-                                     -2.0f,
-                                     0.5f,
-                                     -0.5f,
-                                     1e9f,
-                                     -1e9f,
-                                     1e-9f,
-                                     0.25f,
-                                     -32768.0f / 32767.0f,
-                                     0.99999f,
-                                     -0.99999f,
-                                     3.0f,
-                                     -0.75f,
-                                     1.0f,
-                                     -1.0f};
-  for (std::size_t length = 0; length <= values.size(); ++length) {
-    SCOPED_TRACE(length);
-    const std::span<const float> in = std::span(values).first(length);
-    std::vector<std::int16_t> out(length + 1, 12345);
-    to_pcm16(in, out);
-    for (std::size_t i = 0; i < length; ++i) EXPECT_EQ(out[i], to_pcm16(in[i])) << in[i];
-    EXPECT_EQ(out[length], 12345) << "written past the samples";
-  }
-}
-
 TEST(ConvertPath, OutputNameRules) {
   struct Case {
     std::string tape;
@@ -109,10 +68,7 @@ TEST(ConvertPath, OutputNameRules) {
       {"game.tzx", "out/x.wav", "out/x.wav"},
   };
   for (const Case& c : cases) {
-    ConvertArgs args;
-    args.file.file_name = c.tape;
-    args.output_file_name = c.output;
-    EXPECT_EQ(wav_path_for(args).string(), c.expected);
+    EXPECT_EQ(wav_path_for(c.tape, c.output).string(), c.expected);
   }
 }
 

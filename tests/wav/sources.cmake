@@ -1,0 +1,3 @@
+list(APPEND ZARVEL_TEST_SOURCES
+  wav/wav_writer_test.cc
+)
