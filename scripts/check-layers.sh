@@ -1,0 +1,71 @@
+#!/bin/bash
+# Checks that #include lines under src/ only run downward through the layers below, and
+# that no folders include each other in a ring. Run by the test suite; exits 1 on a fault.
+#   usage: scripts/check-layers.sh [SOURCE_ROOT]   (default: the src/ beside this script)
+set -euo pipefail
+
+root=${1:-"$(dirname "$0")/../src"}
+
+# Top to bottom; folders on one line are side by side and may include each other one way.
+layers=(
+  "app"                   # the entry: command line, the one error printer, the exit status
+  "commands"              # convert, inspect, play
+  "play terminal wav"     # playback and audio output, the terminal layer, the WAV output
+  "signal"                # the tape as one signal
+  "tape"                  # the tape: its blocks and the reader that makes them
+  "cpc waveform"          # CPC records; waveforms, timing, Config
+  "record"                # the byte reader, read errors, data payloads
+  "text"                  # UTF-8 and the safe tape text
+)
+# Includes that still run upward, each to go: "FILE:INCLUDED", FILE relative to src/.
+allowed=(
+  "commands/convert.cc:app/fatal.h"
+  "commands/play.cc:app/fatal.h"
+  "play/audio_output.cc:app/fatal.h"
+  "tape/tzx_data.cc:app/fatal.h"
+)
+
+declare -A rank
+for i in "${!layers[@]}"; do
+  for folder in ${layers[$i]}; do rank[$folder]=$i; done
+done
+
+faults=0
+edges=$(mktemp)
+trap 'rm -f "$edges"' EXIT
+
+while IFS= read -r -d '' file; do
+  relative=${file#"$root"/}
+  from=${relative%%/*}
+  if [[ -z ${rank[$from]+x} ]]; then
+    echo "$relative: folder '$from' is in no layer (add it to scripts/check-layers.sh)"
+    faults=1
+    continue
+  fi
+  while IFS= read -r included; do
+    to=${included%%/*}
+    [[ $to == "$included" || $to == "$from" ]] && continue
+    if [[ -z ${rank[$to]+x} ]]; then
+      echo "$relative: includes \"$included\" from folder '$to', which is in no layer"
+      faults=1
+    elif ((rank[$to] < rank[$from])); then
+      if [[ " ${allowed[*]} " != *" $relative:$included "* ]]; then
+        echo "$relative: includes \"$included\", a layer above '$from'"
+        faults=1
+      fi
+    else
+      echo "$from $to" >>"$edges"
+    fi
+  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+done < <(find "$root" -type f \( -name '*.h' -o -name '*.cc' \) -print0 | sort -z)
+
+# Folders in one layer may depend on each other only one way.
+if ! sort -u "$edges" | tsort >/dev/null 2>"$edges.loop"; then
+  echo "folders include each other in a ring:"
+  grep -v '^tsort: -: input contains a loop:' "$edges.loop" | sed 's/^tsort: /  /'
+  faults=1
+fi
+rm -f "$edges.loop"
+
+if ((faults)); then exit 1; fi
+echo "layers hold: includes under $root run one way"
