@@ -13,6 +13,8 @@ packages=(
   tmux pulseaudio pulseaudio-utils python3
   # Independent tools the cross-checks and benchmarks compare against.
   fuse-emulator-utils sox hyperfine time
+  # The loading test: an emulated 48K Spectrum, run headless, and a free ROM for it.
+  fuse-emulator-sdl opense-basic
 )
 
 missing=()

@@ -36,3 +36,27 @@ foreach(tape ${zarvel_e2e_tapes} ${zarvel_turbo_tape})
   set_tests_properties(e2e.signal_roundtrip.${tape_name} PROPERTIES SKIP_RETURN_CODE 77
                        TIMEOUT 1800)
 endforeach()
+
+# Loading on an emulated 48K Spectrum (Fuse with the free OpenSE ROM, the ROM's own loader):
+# zarvel's WAV of each tape must load to the same screen as the TZX file itself. The tapes are
+# those that load under that ROM; the others need the Sinclair ROM, which Debian does not have.
+# The example must also show its text, and its WAV with one data edge taken out must fail.
+set(zarvel_spectrum_load ${CMAKE_CURRENT_SOURCE_DIR}/e2e/spectrum_load.py)
+add_test(NAME e2e.spectrum_load.hello.tzx
+         COMMAND python3 ${zarvel_spectrum_load} $<TARGET_FILE:zarvel>
+                 ${CMAKE_SOURCE_DIR}/examples/hello.tzx --expect-text "HELLO FROM ZARVEL")
+add_test(NAME e2e.spectrum_load.hello.tzx.one_edge_removed
+         COMMAND python3 ${zarvel_spectrum_load} $<TARGET_FILE:zarvel>
+                 ${CMAKE_SOURCE_DIR}/examples/hello.tzx --remove-data-edge)
+set(zarvel_spectrum_load_tests e2e.spectrum_load.hello.tzx
+    e2e.spectrum_load.hello.tzx.one_edge_removed)
+if(IS_DIRECTORY "${ZARVEL_SHARED_TAPES}")
+  foreach(tape_name dibujos rotatrix colorprint48 lifeguard copiador_primi copiador_primi2
+          explodingplanets rana_rama)
+    add_test(NAME e2e.spectrum_load.${tape_name}.tzx
+             COMMAND python3 ${zarvel_spectrum_load} $<TARGET_FILE:zarvel>
+                     ${ZARVEL_SHARED_TAPES}/${tape_name}.tzx)
+    list(APPEND zarvel_spectrum_load_tests e2e.spectrum_load.${tape_name}.tzx)
+  endforeach()
+endif()
+set_tests_properties(${zarvel_spectrum_load_tests} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1800)
