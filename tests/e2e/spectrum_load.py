@@ -9,7 +9,9 @@ The emulator is Debian's Fuse (fuse-emulator-sdl) with the free OpenSE ROM (open
 headless and flat out, with the ROM traps off so that every bit goes through the ROM's own
 edge-timing loader and the signal is judged as a real machine would judge it. A script for
 Fuse's debugger types LOAD "", follows the tape, and a fixed number of frames after the tape has
-stopped for good prints the system variables and the 6912 bytes of screen memory.
+stopped for good prints the system variables and the 6912 bytes of screen memory; from the WAV
+also for some frames either side of that moment, since a program that animates may run a few
+frames ahead or behind (see WINDOW_FRAMES).
 
 --expect-text also looks for TEXT drawn on the screen in the ROM's font, so that a tape that
 loads to the same screen both ways is also seen to have run its program.
@@ -47,9 +49,10 @@ KEYS = [0xEF, 0x22, 0x22, 0x0D]
 # Frames after the tape stopped for good (no play since) before the screen is read: time for a
 # program to draw its first screen after the last block.
 SETTLE_FRAMES = 250
-# Fuse does not run a TZX file and a WAV on quite the same clock (a sample of the WAV lasts 79
-# T-states, not 79.37), so a program that animates after loading may be a few frames ahead or
-# behind from the WAV: its screens are read this many frames either side of that moment.
+# Fuse plays a WAV on a slightly other clock than a TZX file (79 T-states a sample, not 79.37)
+# and stops the two kinds of tape at other moments after the last block, so a program that
+# animates after loading may be read a few frames ahead or behind from the WAV (colorprint48's
+# matches at 3 to 7 frames ahead): the WAV's screens are read this many frames either side.
 WINDOW_FRAMES = 25
 SCREEN, SCREEN_SIZE = 0x4000, 6912
 LAST_K, ERR_NR, FLAGS, CHARS = 23560, 23610, 23611, 23606
@@ -175,9 +178,9 @@ def run_fuse(tape, limit_frames, work, window=0):
                 played_frames=dumps[-1][4], seconds=seconds)
 
 
-def cell_address(row, column, line):
-    """Screen address of pixel line `line` of the character cell at (row, column)."""
-    return (SCREEN + ((row & 0x18) << 8) + ((row & 7) << 5) + (line << 8) + column) - SCREEN
+def cell_offset(row, column, line):
+    """Offset in screen memory of pixel line `line` of the character cell at (row, column)."""
+    return ((row & 0x18) << 8) + ((row & 7) << 5) + (line << 8) + column
 
 
 def find_text(chars, memory, text):
@@ -192,7 +195,7 @@ def find_text(chars, memory, text):
         glyphs.append(font[at:at + 8])
     for row in range(24):
         for column in range(32 - len(glyphs) + 1):
-            if all(bytes(memory[cell_address(row, column + i, line)] for line in range(8))
+            if all(bytes(memory[cell_offset(row, column + i, line)] for line in range(8))
                    == glyph for i, glyph in enumerate(glyphs)):
                 return row, column
     return None
@@ -216,19 +219,6 @@ def write_wav(path, params, samples):
 def edges(samples):
     """Where the level changes, as the loader sees it: high above zero, low otherwise."""
     return [i for i in range(1, len(samples)) if (samples[i] > 0) != (samples[i - 1] > 0)]
-
-
-def end_after_last_edge(path):
-    """Cuts the WAV at `path` a frame's time after its last edge. Fuse stops a TZX tape at its
-    last edge, before the last block's pause; the WAV's tape would play on through that pause,
-    and a program that animates would have its screen read at another moment of its run."""
-    params, samples = read_wav(path)
-    last = len(samples) - 1
-    while last > 0 and (samples[last] > 0) == (samples[last - 1] > 0):
-        last -= 1
-    if last > 0:
-        del samples[last + round(params.framerate * FRAME_SECONDS):]
-        write_wav(path, params, samples)
 
 
 def remove_data_edge(path):
@@ -326,7 +316,6 @@ def main():
         with wave.open(wav, "rb") as signal:
             rate = signal.getframerate()
             tape_seconds = signal.getnframes() / rate
-        end_after_last_edge(wav)
         # Generous: the keys, the whole tape at its own speed, the settling, then half as much
         # again for a loader that stops and starts the tape.
         limit = int((KEYS_FROM_FRAME + SETTLE_FRAMES + tape_seconds / FRAME_SECONDS) * 1.5)
@@ -352,8 +341,8 @@ def main():
             print(describe("WAV", from_wav))
             save_screens(name, from_tzx, from_wav)
             matched = compare(name, from_tzx, from_wav)
-            print(f"  the WAV's screen is the TZX's at {matched[0]:+d} to {matched[-1]:+d} "
-                  "frames from the moment of comparison")
+            print(f"  the WAV's screen is the TZX's at {len(matched)} of {2 * WINDOW_FRAMES + 1} "
+                  f"moments, from {matched[0]:+d} to {matched[-1]:+d} frames")
             if args.expect_text:
                 where = find_text(from_wav.chars, from_wav.at(0).memory, args.expect_text)
                 if not where:
