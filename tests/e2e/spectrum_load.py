@@ -299,7 +299,8 @@ def main():
                                          (f"{ROM} (package opense-basic)", os.path.exists(ROM)))
                if not there]
     if missing:
-        message = f"{' and '.join(missing)} not installed; bash scripts/setup.sh installs them"
+        message = (f"{' and '.join(missing)} {'is' if len(missing) == 1 else 'are'} not "
+                   "installed; bash scripts/setup.sh installs what is missing")
         if os.environ.get("CI"):
             print(f"FAIL {name}: {message}")
             return 1
