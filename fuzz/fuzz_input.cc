@@ -19,7 +19,7 @@ std::optional<TzxData> read_tape(std::span<const std::uint8_t> bytes) {
   std::FILE* file =
       copy.empty() ? std::fopen("/dev/null", "rb") : ::fmemopen(copy.data(), copy.size(), "rb");
   require(file != nullptr, "cannot open the input as a stream");
-  auto tape = try_read_tzx(FilePtr(file), null_stream());
+  auto tape = read_tzx(FilePtr(file), null_stream());
   if (!tape) return std::nullopt;
   return std::move(*tape);
 }

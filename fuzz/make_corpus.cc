@@ -112,7 +112,7 @@ std::vector<Bytes> payloads(std::span<const std::uint8_t> bytes) {
   std::vector<Bytes> found;
   if (copy.empty()) return found;
   std::FILE* null = std::fopen("/dev/null", "w");
-  auto tape = try_read_tzx(FilePtr(::fmemopen(copy.data(), copy.size(), "rb")), null);
+  auto tape = read_tzx(FilePtr(::fmemopen(copy.data(), copy.size(), "rb")), null);
   std::fclose(null);
   if (!tape) return found;
   auto add = [&](const DataPayload& payload) {

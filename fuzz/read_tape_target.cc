@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "commands/inspect.h"
 #include "fuzz_input.h"
 #include "fuzz_targets.h"
 #include "waveform/config.h"
-#include "commands/inspect.h"
 
 namespace zarvel::fuzz {
 
@@ -22,7 +22,7 @@ void read_tape_target(std::span<const std::uint8_t> bytes) {
   std::size_t length = 0;
   std::FILE* out = ::open_memstream(&listing, &length);
   require(out != nullptr, "cannot open a memory stream");
-  const CommandResult result = inspect("fuzz.tzx", config, true, *tape, out);
+  const Result<> result = inspect("fuzz.tzx", config, true, *tape, out);
   std::fclose(out);
   require(result.has_value(), "inspect failed on a memory stream");
   require(!has_control_bytes(std::string_view(listing, length)), "a control byte in the listing");

@@ -1,6 +1,7 @@
 #!/bin/bash
-# Checks that #include lines under src/ only run downward through the layers below, and
-# that no folders include each other in a ring. Run by the test suite; exits 1 on a fault.
+# Checks that #include lines under src/ only run downward through the layers below, that no
+# folders include each other in a ring, and that nothing below the entry ends the process.
+# Run by the test suite; exits 1 on a fault.
 #   usage: scripts/check-layers.sh [SOURCE_ROOT]   (default: the src/ beside this script)
 set -euo pipefail
 
@@ -15,14 +16,7 @@ layers=(
   "tape"                  # the tape: its blocks and the reader that makes them
   "cpc waveform"          # CPC records; waveforms, timing, Config
   "record"                # the byte reader, read errors, data payloads
-  "text"                  # UTF-8 and the safe tape text
-)
-# Includes that still run upward, each to go: "FILE:INCLUDED", FILE relative to src/.
-allowed=(
-  "commands/convert.cc:app/fatal.h"
-  "commands/play.cc:app/fatal.h"
-  "play/audio_output.cc:app/fatal.h"
-  "tape/tzx_data.cc:app/fatal.h"
+  "text"                  # UTF-8, the safe tape text, the failure type
 )
 
 declare -A rank
@@ -49,15 +43,20 @@ while IFS= read -r -d '' file; do
       echo "$relative: includes \"$included\" from folder '$to', which is in no layer"
       faults=1
     elif ((rank[$to] < rank[$from])); then
-      if [[ " ${allowed[*]} " != *" $relative:$included "* ]]; then
-        echo "$relative: includes \"$included\", a layer above '$from'"
-        faults=1
-      fi
+      echo "$relative: includes \"$included\", a layer above '$from'"
+      faults=1
     else
       echo "$from $to" >>"$edges"
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
 done < <(find "$root" -type f \( -name '*.h' -o -name '*.cc' \) -print0 | sort -z)
+
+# Only the entry ends the process; every layer below returns its failure.
+if grep -rnE '\b(std::)?(exit|_exit|_Exit|quick_exit|abort)[[:space:]]*\(' "$root" \
+    --include='*.h' --include='*.cc' --exclude-dir=app; then
+  echo "the process is ended below the entry (above)"
+  faults=1
+fi
 
 # Folders in one layer may depend on each other only one way.
 if ! sort -u "$edges" | tsort >/dev/null 2>"$edges.loop"; then

@@ -7,8 +7,6 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
-#include "app/fatal.h"
-
 namespace zarvel {
 namespace {
 
@@ -127,7 +125,7 @@ bool asks_for_long_help(int argc, const char* const* argv) {
 
 }  // namespace
 
-tl::expected<Cli, int> parse_command_line(int argc, const char* const* argv) {
+Result<Cli> parse_command_line(int argc, const char* const* argv) {
   const HelpTexts help{asks_for_long_help(argc, argv)};
   CLI::App app("zarvel: A utility for interacting with TZX / CDT tape files", "zarvel");
   app.require_subcommand(0, 1);
@@ -162,15 +160,15 @@ tl::expected<Cli, int> parse_command_line(int argc, const char* const* argv) {
 
   if (argc <= 1) {
     std::fputs(app.help().c_str(), stdout);
-    return tl::unexpected(kExitUsage);
+    return tl::unexpected(Failure{"", kExitUsage});
   }
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {
-    return tl::unexpected(app.exit(e));
+    return tl::unexpected(Failure{"", app.exit(e)});
   } catch (const CLI::ParseError& e) {
     app.exit(e);
-    return tl::unexpected(kExitUsage);
+    return tl::unexpected(Failure{"", kExitUsage});
   }
 
   Cli cli;

@@ -9,6 +9,7 @@
 
 #include <tl/expected.hpp>
 
+#include "text/failure.h"
 #include "waveform/config.h"
 
 namespace zarvel {
@@ -46,9 +47,9 @@ struct Cli {
   std::optional<Command> command;
 };
 
-// Parses argv. On help, version or a usage error the text has been printed and the
-// unexpected value is the exit status (0 for help and version, kExitUsage otherwise).
-tl::expected<Cli, int> parse_command_line(int argc, const char* const* argv);
+// Parses argv. On help, version or a usage error the text has been printed, and the failure
+// has no message and the exit status (kExitSuccess for help and version, else kExitUsage).
+Result<Cli> parse_command_line(int argc, const char* const* argv);
 
 // The settings for a command: absent options take their defaults, an absent platform
 // comes from the file's extension; inspect always gets the default Config.

@@ -12,8 +12,6 @@
 #include <fmt/format.h>
 
 #include "app/cli.h"
-#include "app/fatal.h"
-#include "commands/command_result.h"
 #include "commands/convert.h"
 #include "commands/inspect.h"
 #include "commands/play.h"
@@ -24,7 +22,7 @@ namespace zarvel {
 namespace {
 
 // Opens the tape for reading; a directory counts as unopenable.
-FilePtr open_tape_or_exit(const std::string& file_name) {
+Result<FilePtr> open_tape(const std::string& file_name) {
   const int fd = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC);
   int error = errno;
   if (fd >= 0) {
@@ -40,19 +38,36 @@ FilePtr open_tape_or_exit(const std::string& file_name) {
     }
     ::close(fd);
   }
-  fatal(fmt::format("Couldn't open {}: {}", file_name, strerror(error)));
+  return tl::unexpected(Failure{fmt::format("Couldn't open {}: {}", file_name, strerror(error))});
 }
 
-CommandResult run(const Command& command, const ConfigRef& config, TzxData tape) {
+// Reads the tape and runs the command on it.
+Result<> run(const Command& command) {
+  Result<FilePtr> file = open_tape(file_name_of(command));
+  if (!file) return tl::unexpected(std::move(file.error()));
+  const ConfigRef config = make_config(config_for(command));
+  Result<TzxData> tape = read_tzx(std::move(*file));
+  if (!tape) return tl::unexpected(std::move(tape.error()));
   if (const auto* args = std::get_if<ConvertArgs>(&command)) {
     return convert(wav_path_for(args->file.file_name, args->output_file_name), config,
-                   std::move(tape));
+                   std::move(*tape));
   }
   if (const auto* args = std::get_if<InspectArgs>(&command)) {
-    return inspect(args->file.file_name, config, args->waveforms, tape);
+    return inspect(args->file.file_name, config, args->waveforms, *tape);
   }
   const auto& args = std::get<PlayArgs>(command);
-  return play(args.file.file_name, config, std::move(tape));
+  return play(args.file.file_name, config, std::move(*tape));
+}
+
+// The one place a failure is told: its message on standard error, after anything the
+// command wrote on standard output. Gives the exit status.
+int report(const Failure& failure) {
+  std::fflush(stdout);
+  if (!failure.message.empty()) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(failure.message.size()),
+                 failure.message.data());
+  }
+  return failure.status;
 }
 
 }  // namespace
@@ -62,18 +77,10 @@ int main(int argc, char** argv) {
   using namespace zarvel;
   // A closed pipe (inspect | head) shows up as a write error, handled where it happens.
   ::signal(SIGPIPE, SIG_IGN);
-  const auto cli = parse_command_line(argc, argv);
-  if (!cli) return cli.error();
-  if (!cli->command) fatal("Filename not supplied");
-  const Command& command = *cli->command;
-  FilePtr file = open_tape_or_exit(file_name_of(command));
-  const ConfigRef config = make_config(config_for(command));
-  TzxData tape = read_tzx(std::move(file));
-  if (const CommandResult result = run(command, config, std::move(tape)); !result) {
-    if (!result.error().description.empty()) {
-      fmt::print(stderr, "Error: {}\n", result.error().description);
-    }
-    return kExitFailure;
-  }
-  return 0;
+  const auto cli = parse_command_line(argc, argv);  // help, version and usage errors: a status
+  if (!cli) return report(cli.error());
+  if (!cli->command) return report(Failure{"Filename not supplied"});
+  const Result<> done = run(*cli->command);
+  if (!done) return report(done.error());
+  return kExitSuccess;
 }

@@ -1,3 +1,2 @@
-# The command line parser goes into the entry's own library; fatal() is still called below it.
+# The command line parser: the entry's own library, the only one that links CLI11.
 list(APPEND ZARVEL_APP_SOURCES src/app/cli.cc)
-list(APPEND ZARVEL_SOURCES src/app/fatal.cc)

@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "app/fatal.h"
 #include "wav/output_file.h"
 #include "wav/wav_writer.h"
 
@@ -16,7 +15,7 @@ std::filesystem::path wav_path_for(const std::string& tape_file_name,
   return std::filesystem::path(tape_file_name).replace_extension("wav");
 }
 
-CommandResult convert(const std::filesystem::path& path, const ConfigRef& config, TzxData tape) {
+Result<> convert(const std::filesystem::path& path, const ConfigRef& config, TzxData tape) {
   std::string failure;
   {
     auto output = OutputFile::open(path);
@@ -31,8 +30,8 @@ CommandResult convert(const std::filesystem::path& path, const ConfigRef& config
       }
       if (!written) failure = written.error();
     }
-  }  // an unfinished temporary file is gone before the program stops
-  if (!failure.empty()) fatal(failure);
+  }  // an unfinished temporary file is gone before the failure is told
+  if (!failure.empty()) return tl::unexpected(Failure{failure});
   return {};
 }
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "commands/command_result.h"
 #include "tape/tzx_data.h"
+#include "text/failure.h"
 #include "waveform/config.h"
 
 namespace zarvel {
@@ -16,9 +16,8 @@ namespace zarvel {
 std::filesystem::path wav_path_for(const std::string& tape_file_name,
                                    const std::optional<std::string>& output_file_name);
 
-// Converts the tape into `output`; an output failure stops the program with nothing partial
-// left behind.
-CommandResult convert(const std::filesystem::path& output, const ConfigRef& config, TzxData tape);
+// Converts the tape into `output`; on an output failure nothing partial is left behind.
+Result<> convert(const std::filesystem::path& output, const ConfigRef& config, TzxData tape);
 
 }  // namespace zarvel
 

@@ -49,8 +49,8 @@ class Listing final : public LineSink {
 
 }  // namespace
 
-CommandResult inspect(const std::string& file_name, const ConfigRef& config, bool waveforms,
-                      const TzxData& tape, std::FILE* out) {
+Result<> inspect(const std::string& file_name, const ConfigRef& config, bool waveforms,
+                 const TzxData& tape, std::FILE* out) {
   Listing listing(out);
   listing.line(fmt::format("TZX file: {}", file_name));
   listing.line(fmt::format("Platform:  {}", platform_name(config->platform)));
@@ -68,8 +68,8 @@ CommandResult inspect(const std::string& file_name, const ConfigRef& config, boo
   }
   if (listing.flush()) return {};
   // A reader that went away (inspect | head) is not worth a message.
-  if (listing.error() == EPIPE) return tl::unexpected(IoError{});
-  return tl::unexpected(IoError{strerror(listing.error())});
+  if (listing.error() == EPIPE) return tl::unexpected(Failure{});
+  return tl::unexpected(Failure{fmt::format("Error: {}", strerror(listing.error()))});
 }
 
 }  // namespace zarvel

@@ -5,16 +5,17 @@
 #include <cstdio>
 #include <string>
 
-#include "waveform/config.h"
 #include "tape/tzx_data.h"
-#include "commands/command_result.h"
+#include "text/failure.h"
+#include "waveform/config.h"
 
 namespace zarvel {
 
 // Lists the tape on `out`; with `waveforms`, one line per waveform of each block, every
-// block built from the high level. A write failure is returned (quietly for a closed pipe).
-CommandResult inspect(const std::string& file_name, const ConfigRef& config, bool waveforms,
-                      const TzxData& tape, std::FILE* out = stdout);
+// block built from the high level. A write failure is returned ("Error: <reason>"; no
+// message for a closed pipe).
+Result<> inspect(const std::string& file_name, const ConfigRef& config, bool waveforms,
+                 const TzxData& tape, std::FILE* out = stdout);
 
 }  // namespace zarvel
 

@@ -6,12 +6,11 @@
 #include <string>
 #include <thread>
 
-#include "app/fatal.h"
-#include "play/player.h"
-#include "signal/tape_signal.h"
-#include "play/audio_output.h"
 #include "commands/play_keys.h"
 #include "commands/play_screen.h"
+#include "play/audio_output.h"
+#include "play/player.h"
+#include "signal/tape_signal.h"
 #include "terminal/inline_view.h"
 #include "terminal/terminal.h"
 
@@ -181,9 +180,11 @@ TerminalResult<void> run_view(Terminal& terminal, const std::string& file_name,
 
 }  // namespace
 
-CommandResult play(const std::string& file_name, const ConfigRef& config, TzxData tape) {
+Result<> play(const std::string& file_name, const ConfigRef& config, TzxData tape) {
   // Refused settings come first: at a rate of 0 every tape would seem to have no sound.
-  if (const std::optional<std::string> refused = unplayable_settings(*config)) fatal(*refused);
+  if (const std::optional<std::string> refused = unplayable_settings(*config)) {
+    return tl::unexpected(Failure{*refused});
+  }
   if (tape.blocks.empty()) {
     std::puts("Nothing to play: the tape has no blocks");
     return {};
@@ -192,13 +193,17 @@ CommandResult play(const std::string& file_name, const ConfigRef& config, TzxDat
     std::puts("Nothing to play: the tape has no sound");
     return {};
   }
-  const std::unique_ptr<AudioOutput> output = open_audio_output(*config);
-  const std::uint32_t frames = buffer_frames(*config).value_or(output->frames());
+  const Result<std::unique_ptr<AudioOutput>> output = open_audio_output(*config);
+  if (!output) return tl::unexpected(output.error());
+  const std::uint32_t frames = buffer_frames(*config).value_or((*output)->frames());
   Terminal terminal;
   const TerminalSignalGuard signals;
   const TerminalResult<void> result =
-      run_view(terminal, file_name, config, tape, output->sink(), frames);
-  if (!result) return tl::unexpected(IoError{result.error().description});
+      run_view(terminal, file_name, config, tape, (*output)->sink(), frames);
+  if (!result) {
+    const std::string& reason = result.error().message;
+    return tl::unexpected(Failure{reason.empty() ? "" : "Error: " + reason});
+  }
   return {};
 }
 

@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "waveform/config.h"
 #include "tape/tzx_data.h"
-#include "commands/command_result.h"
+#include "text/failure.h"
+#include "waveform/config.h"
 
 namespace zarvel {
 
-// `file_name` as typed. Audio set-up failures stop the program before the terminal is
-// touched; a terminal error is returned after the terminal has been restored.
-CommandResult play(const std::string& file_name, const ConfigRef& config, TzxData tape);
+// `file_name` as typed. Audio set-up failures come back before the terminal is touched; a
+// terminal error ("Error: <reason>") after the terminal has been restored.
+Result<> play(const std::string& file_name, const ConfigRef& config, TzxData tape);
 
 }  // namespace zarvel
 

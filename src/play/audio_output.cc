@@ -11,7 +11,6 @@
 
 #include <fmt/format.h>
 
-#include "app/fatal.h"
 #include "play/player.h"
 #include "play/queue_sink.h"
 
@@ -147,20 +146,20 @@ std::optional<std::string> unplayable_settings(const Config& config) {
   return frames.error();
 }
 
-tl::expected<std::unique_ptr<AudioOutput>, std::string> try_open_audio_output(
-    const Config& config) {
+Result<std::unique_ptr<AudioOutput>> open_audio_output(const Config& config) {
   const tl::expected<std::uint32_t, std::string> frames = checked_frames(config);
-  if (!frames) return tl::unexpected(frames.error());
+  if (!frames) return tl::unexpected(Failure{frames.error()});
   const int rate = static_cast<int>(config.sample_rate);
 
   silence_alsa();
   SDL_LogSetOutputFunction(&ignore_sdl_log, nullptr);
   const QuietStderr quiet;
   std::unique_ptr<AudioOutput> output(new AudioOutput());
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return tl::unexpected(open_error(SDL_GetError()));
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    return tl::unexpected(Failure{open_error(SDL_GetError())});
   output->sdl_started_ = true;
   const tl::expected<DefaultDevice, std::string> device = find_default_device();
-  if (!device) return tl::unexpected(device.error());
+  if (!device) return tl::unexpected(Failure{device.error()});
 
   SDL_AudioSpec request{};
   request.freq = rate;
@@ -178,24 +177,18 @@ tl::expected<std::unique_ptr<AudioOutput>, std::string> try_open_audio_output(
     output->device_ =
         SDL_OpenAudioDevice(nullptr, 0, &request, &obtained, SDL_AUDIO_ALLOW_ANY_CHANGE);
     if (!output->device_) {
-      if (!device->known) return tl::unexpected(std::string(kNoDevice));
-      return tl::unexpected(configure_error(first_error));
+      if (!device->known) return tl::unexpected(Failure{std::string(kNoDevice)});
+      return tl::unexpected(Failure{configure_error(first_error)});
     }
   }
 
   auto renderer = DeviceRenderer::create(output->queue_, rate, obtained);
-  if (!renderer) return tl::unexpected(configure_error(renderer.error()));
+  if (!renderer) return tl::unexpected(Failure{configure_error(renderer.error())});
   output->renderer_ = std::move(*renderer);
   output->device_spec_ = obtained;
   output->frames_ = *frames;
   SDL_PauseAudioDevice(output->device_, 0);  // the callback runs from now on
   return output;
-}
-
-std::unique_ptr<AudioOutput> open_audio_output(const Config& config) {
-  tl::expected<std::unique_ptr<AudioOutput>, std::string> output = try_open_audio_output(config);
-  if (!output) fatal(output.error());
-  return std::move(*output);
 }
 
 }  // namespace zarvel

@@ -12,10 +12,11 @@
 
 #include <tl/expected.hpp>
 
-#include "waveform/config.h"
 #include "play/audio_sink.h"
 #include "play/device_renderer.h"
 #include "play/source_queue.h"
+#include "text/failure.h"
+#include "waveform/config.h"
 
 namespace zarvel {
 
@@ -37,8 +38,7 @@ class AudioOutput {
   bool converts() const { return renderer_->converts(); }
 
  private:
-  friend tl::expected<std::unique_ptr<AudioOutput>, std::string> try_open_audio_output(
-      const Config& config);
+  friend Result<std::unique_ptr<AudioOutput>> open_audio_output(const Config& config);
   AudioOutput() = default;
   static void callback(void* output, Uint8* stream, int len);
 
@@ -60,10 +60,7 @@ std::optional<std::string> unplayable_settings(const Config& config);
 // device takes with SDL's default buffer. On failure, the complete message for the user:
 // "No default audio output device is found.", "Unable to open audio device: <reason>" or
 // "Unable to configure audio device: <reason>" (also for settings no device can take).
-tl::expected<std::unique_ptr<AudioOutput>, std::string> try_open_audio_output(const Config& config);
-
-// The same; on failure writes the message to standard error and stops the program.
-std::unique_ptr<AudioOutput> open_audio_output(const Config& config);
+Result<std::unique_ptr<AudioOutput>> open_audio_output(const Config& config);
 
 }  // namespace zarvel
 

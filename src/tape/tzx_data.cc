@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "app/fatal.h"
-
 namespace zarvel {
 namespace {
 
@@ -16,18 +14,13 @@ void report_failed_block(std::FILE* errors, const ByteEnum<BlockType>& id, std::
 
 }  // namespace
 
-TzxData read_tzx(FilePtr file, std::FILE* errors) {
-  auto tape = try_read_tzx(std::move(file), errors);
-  if (!tape) fatal(tape.error());
-  return std::move(*tape);
-}
-
-tl::expected<TzxData, std::string> try_read_tzx(FilePtr file, std::FILE* errors) {
+Result<TzxData> read_tzx(FilePtr file, std::FILE* errors) {
   TapeReader reader(std::move(file));
   TzxData tape;
   auto header = read_Header(reader);
   if (!header) {
-    return tl::unexpected(fmt::format("File not in TZX format: {}", header.error().text()));
+    return tl::unexpected(
+        Failure{fmt::format("File not in TZX format: {}", header.error().text())});
   }
   tape.header = *header;
 
@@ -37,7 +30,7 @@ tl::expected<TzxData, std::string> try_read_tzx(FilePtr file, std::FILE* errors)
       const ReadError& error = id.error();
       if (error.is_end_of_file()) break;
       if (error.kind() == ReadError::Kind::InputOutput) {
-        return tl::unexpected("IO error: " + error.text());
+        return tl::unexpected(Failure{"IO error: " + error.text()});
       }
       fmt::print(errors, "Unhandled error: {}\n", error.text());
       if (!reader.seek(reader.position() + 1)) break;

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "record/tape_reader.h"
 #include "tape/blocks.h"
 #include "tape/header.h"
-#include "record/tape_reader.h"
+#include "text/failure.h"
 
 namespace zarvel {
 
@@ -19,11 +20,9 @@ struct TzxData {
 
 // Reads the whole tape and closes the file. An unreadable block is reported on `errors`
 // ("Failed to parse ...") and left out; reading resumes one byte after its identifier.
-// An unreadable header or an input/output error stops the program.
-TzxData read_tzx(FilePtr file, std::FILE* errors = stderr);
-
-// The same, returning the message of a stop instead of stopping the program.
-tl::expected<TzxData, std::string> try_read_tzx(FilePtr file, std::FILE* errors = stderr);
+// An unreadable header ("File not in TZX format: ...") or an input/output error
+// ("IO error: ...") is the failure.
+Result<TzxData> read_tzx(FilePtr file, std::FILE* errors = stderr);
 
 }  // namespace zarvel
 

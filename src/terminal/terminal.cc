@@ -17,8 +17,8 @@ namespace {
 constexpr std::size_t kMaxQueuedKeys = 256;
 constexpr std::size_t kMaxQueuedReports = 4;
 
-TerminalError errno_error(std::string_view what) {
-  return TerminalError{fmt::format("{}: {}", what, std::strerror(errno))};
+Failure errno_error(std::string_view what) {
+  return Failure{fmt::format("{}: {}", what, std::strerror(errno))};
 }
 
 // What the signal handlers put back. Written before `g_armed` is set, read only after.
@@ -95,7 +95,7 @@ TerminalResult<void> Terminal::flush() {
       poll(&pfd, 1, 100);
       continue;
     }
-    const TerminalError error = errno_error("Failed to write to the terminal");
+    const Failure error = errno_error("Failed to write to the terminal");
     output_.clear();
     return tl::unexpected(error);
   }
@@ -122,14 +122,14 @@ TerminalResult<bool> Terminal::read_input(std::chrono::milliseconds timeout) {
   }
   if (ready == 0) return false;
   if ((pfd.revents & POLLNVAL) != 0)
-    return tl::unexpected(TerminalError{"The terminal input is not open"});
+    return tl::unexpected(Failure{"The terminal input is not open"});
   char bytes[1024];
   const ssize_t n = ::read(input_fd_, bytes, sizeof bytes);
   if (n < 0) {
     if (errno == EINTR || errno == EAGAIN) return false;
     return tl::unexpected(errno_error("Failed to read terminal input"));
   }
-  if (n == 0) return tl::unexpected(TerminalError{"The terminal input has closed"});
+  if (n == 0) return tl::unexpected(Failure{"The terminal input has closed"});
   take(parser_.feed(std::string_view(bytes, static_cast<std::size_t>(n))));
   return true;
 }

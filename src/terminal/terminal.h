@@ -17,15 +17,12 @@
 #include <tl/expected.hpp>
 
 #include "terminal/keys.h"
+#include "text/failure.h"
 
 namespace zarvel {
 
-struct TerminalError {
-  std::string description;
-};
-
 template <typename T>
-using TerminalResult = tl::expected<T, TerminalError>;
+using TerminalResult = Result<T>;
 
 struct TerminalSize {
   std::size_t columns = 0;

@@ -13,10 +13,12 @@ using testing::TapeBuilder;
 std::string listing(const TapeBuilder& builder, bool waveforms, const std::string& name = "t.tzx") {
   const auto file = builder.write();
   std::FILE* errors = std::tmpfile();
-  const TzxData tape = read_tzx(FilePtr(std::fopen(file.path().c_str(), "rb")), errors);
+  const auto tape = read_tzx(FilePtr(std::fopen(file.path().c_str(), "rb")), errors);
   std::fclose(errors);
+  EXPECT_TRUE(tape.has_value()) << tape.error().message;
+  if (!tape) return {};
   std::FILE* out = std::tmpfile();
-  EXPECT_TRUE(inspect(name, make_config(), waveforms, tape, out).has_value());
+  EXPECT_TRUE(inspect(name, make_config(), waveforms, *tape, out).has_value());
   std::rewind(out);
   std::string text;
   char buffer[4096];

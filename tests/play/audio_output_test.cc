@@ -6,13 +6,14 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "support/tape_builder.h"
 #include "play/sequence_waveform.h"
+#include "support/tape_builder.h"
 
 namespace zarvel {
 namespace {
@@ -76,9 +77,9 @@ TEST(AudioOutput, RefusesSettingsNoDeviceCanTake) {
   const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.rate << " Hz, " << c.ms << " ms");
-    const auto output = try_open_audio_output(settings(c.rate, c.ms));
+    const auto output = open_audio_output(settings(c.rate, c.ms));
     ASSERT_FALSE(output.has_value());
-    EXPECT_EQ(output.error(), c.message);
+    EXPECT_EQ(output.error().message, c.message);
   }
 }
 
@@ -96,8 +97,8 @@ TEST(AudioOutput, OpensTheRequestedBufferAndPlaysTheQueue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.rate << " Hz, " << c.ms << " ms");
-    auto output = try_open_audio_output(settings(c.rate, c.ms));
-    ASSERT_TRUE(output.has_value()) << output.error();
+    auto output = open_audio_output(settings(c.rate, c.ms));
+    ASSERT_TRUE(output.has_value()) << output.error().message;
     EXPECT_EQ((*output)->frames(), c.frames);
     const SDL_AudioSpec& spec = (*output)->device_spec();
     EXPECT_EQ(spec.freq, static_cast<int>(c.rate));
@@ -107,8 +108,8 @@ TEST(AudioOutput, OpensTheRequestedBufferAndPlaysTheQueue) {
     EXPECT_FALSE((*output)->converts());
   }
 
-  auto output = try_open_audio_output(settings(44100, 10));
-  ASSERT_TRUE(output.has_value()) << output.error();
+  auto output = open_audio_output(settings(44100, 10));
+  ASSERT_TRUE(output.has_value()) << output.error().message;
   std::unique_ptr<AudioSink> sink = (*output)->sink();
   sink->pause();
   for (int i = 0; i < 3; ++i) sink->append(sequence(std::vector<float>(300, 1.0f)));
@@ -135,8 +136,8 @@ TEST(AudioOutput, DeviceReceivesTheSamplesInOrderOnEveryChannel) {
   {
     const ScopedEnv driver("SDL_AUDIODRIVER", "disk");
     const ScopedEnv path("SDL_DISKAUDIOFILE", file);
-    auto output = try_open_audio_output(settings(44100, 10));
-    ASSERT_TRUE(output.has_value()) << output.error();
+    auto output = open_audio_output(settings(44100, 10));
+    ASSERT_TRUE(output.has_value()) << output.error().message;
     std::unique_ptr<AudioSink> sink = (*output)->sink();
     sink->pause();
     for (int source = 1; source <= 5; ++source) {
@@ -165,25 +166,32 @@ TEST(AudioOutput, DeviceReceivesTheSamplesInOrderOnEveryChannel) {
   EXPECT_EQ(heard, expected);
 }
 
-TEST(AudioOutputDeathTest, StopsWithTheMessageAlone) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+// The failure carries the whole message for the user, and nothing else reaches stderr.
+TEST(AudioOutput, FailsWithTheMessageAlone) {
   const ScopedTempDir dir;
   const std::string empty_config = (dir.path() / "asound.conf").string();
   std::ofstream(empty_config).close();
+  const auto failure = [](const Config& config) {
+    ::testing::internal::CaptureStderr();
+    const auto output = open_audio_output(config);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(output.has_value());
+    return output ? std::string() : output.error().message;
+  };
   {
     // An ALSA set-up without any device: it also writes its own complaints to stderr.
     const ScopedEnv driver("SDL_AUDIODRIVER", "alsa");
     const ScopedEnv config("ALSA_CONFIG_PATH", empty_config);
-    EXPECT_EXIT(open_audio_output(Config{}), ::testing::ExitedWithCode(1),
-                "^No default audio output device is found\\.\n$");
+    EXPECT_EQ(failure(Config{}), "No default audio output device is found.");
   }
   {
     const ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
-    EXPECT_EXIT(open_audio_output(Config{}), ::testing::ExitedWithCode(1),
-                "^Unable to open audio device: [^\n]+\n$");
+    const std::string message = failure(Config{});
+    EXPECT_TRUE(message.starts_with("Unable to open audio device: ")) << message;
+    EXPECT_GT(message.size(), std::string_view("Unable to open audio device: ").size());
   }
-  EXPECT_EXIT(open_audio_output(settings(0, 200)), ::testing::ExitedWithCode(1),
-              "^Unable to configure audio device: a sample rate of 0 cannot be played\n$");
+  EXPECT_EQ(failure(settings(0, 200)),
+            "Unable to configure audio device: a sample rate of 0 cannot be played");
 }
 
 }  // namespace

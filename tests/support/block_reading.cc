@@ -28,12 +28,14 @@ std::vector<std::string> frame_messages(const ReadError& error) {
 
 ReadTape read_tape(const std::filesystem::path& path) {
   std::FILE* errors = std::tmpfile();
-  ReadTape result{read_tzx(FilePtr(std::fopen(path.c_str(), "rb")), errors), {}};
+  auto tape = read_tzx(FilePtr(std::fopen(path.c_str(), "rb")), errors);
+  ReadTape result{tape ? std::move(*tape) : TzxData{}, {}};
   std::rewind(errors);
   char buffer[4096];
   std::size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, errors)) > 0) result.report.append(buffer, n);
   std::fclose(errors);
+  if (!tape) result.report += tape.error().message + "\n";  // the failure ends the report
   return result;
 }
 

@@ -37,7 +37,7 @@ std::vector<std::string> frame_messages(const ReadError& error);
 
 struct ReadTape {
   TzxData tape;
-  std::string report;  // everything read_tzx wrote on its error stream
+  std::string report;  // everything read_tzx wrote on its error stream, then its failure
 };
 
 ReadTape read_tape(const std::filesystem::path& path);

@@ -56,7 +56,7 @@ TEST(Terminal, ErrorsAreValues) {
   Terminal not_a_terminal(pipe_fds[0], pipe_fds[1]);
   const TerminalResult<void> raw = not_a_terminal.enable_raw_mode();
   ASSERT_FALSE(raw);
-  EXPECT_NE(raw.error().description.find("Failed to read terminal settings"), std::string::npos);
+  EXPECT_NE(raw.error().message.find("Failed to read terminal settings"), std::string::npos);
   EXPECT_FALSE(not_a_terminal.size());
   close(pipe_fds[0]);
   close(pipe_fds[1]);
