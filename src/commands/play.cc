@@ -71,6 +71,9 @@ class TerminalSession {
     if (active_) (void)finish();
   }
 
+  // The view whose last frame the closing line breaks go under.
+  void attach(InlineView& view) { view_ = &view; }
+
   TerminalResult<void> start() {
     active_ = true;
     if (TerminalResult<void> raw = terminal_.enable_raw_mode(); !raw) return raw;
@@ -78,12 +81,14 @@ class TerminalSession {
     return terminal_.flush();
   }
 
-  // Raw mode off, the cursor shown, two line breaks below the view; the first error.
+  // Raw mode off, the cursor shown, two empty lines below the view; the first error.
   TerminalResult<void> finish() {
     active_ = false;
     TerminalResult<void> result = terminal_.disable_raw_mode();
     terminal_.write(kShowCursor);
     if (TerminalResult<void> shown = terminal_.flush(); result && !shown) result = shown;
+    // The cursor waits on the view's last row: the line breaks start from the row under it.
+    if (view_) view_->move_below();
     terminal_.write("\n\n");
     if (TerminalResult<void> ended = terminal_.flush(); result && !ended) result = ended;
     return result;
@@ -91,6 +96,7 @@ class TerminalSession {
 
  private:
   Terminal& terminal_;
+  InlineView* view_ = nullptr;
   bool active_ = false;
 };
 
@@ -154,11 +160,15 @@ TerminalResult<void> run_turns(Terminal& terminal, InlineView& view, TapePlayer&
 TerminalResult<void> run_view(Terminal& terminal, const std::string& file_name,
                               const ConfigRef& config, const TzxData& tape,
                               std::unique_ptr<AudioSink> sink, std::uint32_t frames) {
+  // The view outlives the session, whose clean-up writes below it.
+  std::optional<InlineView> view;
   TerminalSession session(terminal);
   try {
     if (TerminalResult<void> started = session.start(); !started) return started;
-    TerminalResult<InlineView> view = InlineView::create(terminal, kPlayViewRows);
-    if (!view) return tl::unexpected(view.error());
+    TerminalResult<InlineView> created = InlineView::create(terminal, kPlayViewRows);
+    if (!created) return tl::unexpected(created.error());
+    view.emplace(std::move(*created));
+    session.attach(*view);
     if (TerminalResult<void> shown = insert_lines(*view, banner_lines()); !shown) return shown;
     const std::vector<Line> settings = settings_lines(file_name, tape.header, *config, frames,
                                                       TapePlayer::buffer_duration(*config));
