@@ -13,6 +13,7 @@
 namespace zarvel {
 
 struct StandardSpeedDataBlock {
+  static constexpr BlockKind kind{.sound = true, .sets_level = true, .details = true};
   std::uint16_t pause = 1000;  // ms
   DataPayload data;            // used_bits 8: every bit of every byte is played
 };
@@ -20,9 +21,6 @@ struct StandardSpeedDataBlock {
 ReadResult<StandardSpeedDataBlock> read_StandardSpeedDataBlock(TapeReader& reader);
 
 std::string block_text(const StandardSpeedDataBlock& block);
-inline std::uint8_t block_id(const StandardSpeedDataBlock&) {
-  return static_cast<std::uint8_t>(BlockType::StandardSpeedDataBlock);
-}
 // Pilot (8063 pulses before a header, 3223 before data), sync, data and a low pause.
 std::vector<WaveformPtr> block_waveforms(const StandardSpeedDataBlock& block,
                                          const ConfigRef& config, bool start_level);

@@ -13,6 +13,7 @@
 namespace zarvel {
 
 struct TurboSpeedDataBlock {
+  static constexpr BlockKind kind{.sound = true, .sets_level = true, .details = true};
   std::uint16_t length_pulse_pilot = 2168;  // T-states
   std::uint16_t length_pulse_sync_first = 667;
   std::uint16_t length_pulse_sync_second = 735;
@@ -26,9 +27,6 @@ struct TurboSpeedDataBlock {
 ReadResult<TurboSpeedDataBlock> read_TurboSpeedDataBlock(TapeReader& reader);
 
 std::string block_text(const TurboSpeedDataBlock& block);
-inline std::uint8_t block_id(const TurboSpeedDataBlock&) {
-  return static_cast<std::uint8_t>(BlockType::TurboSpeedDataBlock);
-}
 // Pilot, sync and data with the block's timings, then a silent pause.
 std::vector<WaveformPtr> block_waveforms(const TurboSpeedDataBlock& block, const ConfigRef& config,
                                          bool start_level);
