@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "tape/blocks.h"
 #include "record/data.h"
+#include "tape/blocks.h"
+#include "waveform/rom_timing.h"
 
 namespace zarvel {
 
 struct PureDataBlock {
   static constexpr BlockKind kind{.sound = true, .sets_level = true, .details = true};
-  std::uint16_t length_pulse_zero = 855;  // T-states
-  std::uint16_t length_pulse_one = 1710;
+  std::uint16_t length_pulse_zero = kRomZeroBitPulse;  // T-states
+  std::uint16_t length_pulse_one = kRomOneBitPulse;
   std::uint16_t pause = 1000;  // ms
   DataPayload payload;         // holds the record's used_bits
 };

@@ -21,7 +21,7 @@ struct StandardSpeedDataBlock {
 ReadResult<StandardSpeedDataBlock> read_StandardSpeedDataBlock(TapeReader& reader);
 
 std::string block_text(const StandardSpeedDataBlock& block);
-// Pilot (8063 pulses before a header, 3223 before data), sync, data and a low pause.
+// The ROM's pilot (longer before a header), sync and data timings, then a low pause.
 std::vector<WaveformPtr> block_waveforms(const StandardSpeedDataBlock& block,
                                          const ConfigRef& config, bool start_level);
 // Without a pause: opposite to the start level, the level of the last pulse. After a pause:
