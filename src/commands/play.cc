@@ -71,6 +71,9 @@ class TerminalSession {
     if (active_) (void)finish();
   }
 
+  // The view whose last frame the closing line breaks go under.
+  void attach(InlineView& view) { view_ = &view; }
+
   TerminalResult<void> start() {
     active_ = true;
     if (TerminalResult<void> raw = terminal_.enable_raw_mode(); !raw) return raw;
@@ -78,12 +81,14 @@ class TerminalSession {
     return terminal_.flush();
   }
 
-  // Raw mode off, the cursor shown, two line breaks below the view; the first error.
+  // Raw mode off, the cursor shown, two empty lines below the view; the first error.
   TerminalResult<void> finish() {
     active_ = false;
     TerminalResult<void> result = terminal_.disable_raw_mode();
     terminal_.write(kShowCursor);
     if (TerminalResult<void> shown = terminal_.flush(); result && !shown) result = shown;
+    // The cursor waits on the view's last row: the line breaks start from the row under it.
+    if (view_) view_->move_below();
     terminal_.write("\n\n");
     if (TerminalResult<void> ended = terminal_.flush(); result && !ended) result = ended;
     return result;
@@ -91,6 +96,7 @@ class TerminalSession {
 
  private:
   Terminal& terminal_;
+  InlineView* view_ = nullptr;
   bool active_ = false;
 };
 
@@ -120,58 +126,85 @@ bool handle_key(const KeyEvent& key, TapePlayer& player, bool& redraw) {
   return true;
 }
 
-// Turns of the loop until the tape has been heard or the user quits.
-TerminalResult<void> run_turns(Terminal& terminal, InlineView& view, TapePlayer& player,
-                               const Line& title, const Line& help) {
+// "Error: <reason>" for a terminal error (its bare reason); nothing for one not worth a word
+// (a closed pipe).
+Failure terminal_failure(const Failure& error) {
+  return Failure{error.message.empty() ? "" : "Error: " + error.message};
+}
+
+enum class Ending { Heard, Quit };
+
+// Turns of the loop until the tape has been heard, the user quits or the audio output is
+// lost (checked on every turn, paused or not).
+Result<Ending> run_turns(Terminal& terminal, InlineView& view, TapePlayer& player,
+                         const AudioOutput& output, const Line& title, const Line& help) {
   bool redraw = true;
   std::size_t listed = 0;
   while (true) {
+    if (const std::optional<std::string> lost = output.lost()) {
+      return tl::unexpected(Failure{"Error: audio output lost: " + *lost});
+    }
     if (redraw) {
       // The picture and the data view follow the sound being heard now.
       if (!player.paused()) {
         (void)player.current_waveform_copy().seek_to(player.waveform_progress().first);
       }
       TerminalResult<void> drawn = draw_play_screen(view, title, help, player);
-      if (!drawn) return drawn;
+      if (!drawn) return tl::unexpected(terminal_failure(drawn.error()));
     }
     // A playing tape is drawn every turn; a paused one only after a seek.
     const bool was_paused = player.paused();
     const TerminalResult<std::optional<KeyEvent>> key = terminal.next_key(kKeyWait);
-    if (!key) return tl::unexpected(key.error());
+    if (!key) return tl::unexpected(terminal_failure(key.error()));
     redraw = !was_paused;
-    if (*key && !handle_key(**key, player, redraw)) return {};
+    if (*key && !handle_key(**key, player, redraw)) return Ending::Quit;
     player.refill();
     if (TerminalResult<void> listed_ok = list_passed_blocks(view, player, listed); !listed_ok) {
-      return listed_ok;
+      return tl::unexpected(terminal_failure(listed_ok.error()));
     }
-    if (!player.paused() && player.queued() == 0) return {};  // the whole tape was heard
+    if (!player.paused() && player.queued() == 0) return Ending::Heard;
     std::this_thread::sleep_for(kTurnSleep);
   }
 }
 
 // Everything from raw mode on. The player is dropped on the way out, which silences the
 // sound at once unless the normal end has let it play out.
-TerminalResult<void> run_view(Terminal& terminal, const std::string& file_name,
-                              const ConfigRef& config, const TzxData& tape,
-                              std::unique_ptr<AudioSink> sink, std::uint32_t frames) {
+Result<> run_view(Terminal& terminal, const std::string& file_name, const ConfigRef& config,
+                  const TzxData& tape, const AudioOutput& output, std::uint32_t frames) {
+  const auto failed = [](const Failure& error) {
+    return tl::unexpected(terminal_failure(error));
+  };
+  // The view outlives the session, whose clean-up writes below it.
+  std::optional<InlineView> view;
   TerminalSession session(terminal);
   try {
-    if (TerminalResult<void> started = session.start(); !started) return started;
-    TerminalResult<InlineView> view = InlineView::create(terminal, kPlayViewRows);
-    if (!view) return tl::unexpected(view.error());
-    if (TerminalResult<void> shown = insert_lines(*view, banner_lines()); !shown) return shown;
+    if (TerminalResult<void> started = session.start(); !started) return failed(started.error());
+    TerminalResult<InlineView> created = InlineView::create(terminal, kPlayViewRows);
+    if (!created) return failed(created.error());
+    view.emplace(std::move(*created));
+    session.attach(*view);
+    if (TerminalResult<void> shown = insert_lines(*view, banner_lines()); !shown) {
+      return failed(shown.error());
+    }
     const std::vector<Line> settings = settings_lines(file_name, tape.header, *config, frames,
                                                       TapePlayer::buffer_duration(*config));
-    if (TerminalResult<void> shown = insert_lines(*view, settings); !shown) return shown;
+    if (TerminalResult<void> shown = insert_lines(*view, settings); !shown) {
+      return failed(shown.error());
+    }
 
-    TapePlayer player(std::move(sink), config, tape.blocks);
+    TapePlayer player(output.sink(), config, tape.blocks);
     const Line title = title_line(file_name, player.total_duration());
     const Line help = key_help_line();
     player.play();
-    TerminalResult<void> ran = run_turns(terminal, *view, player, title, help);
-    if (!ran) return ran;
+    const Result<Ending> ended = run_turns(terminal, *view, player, output, title, help);
+    if (!ended) return tl::unexpected(ended.error());
     player.stop();
-    return session.finish();
+    // The end of the tape is still in the device; quitting cuts it off.
+    if (*ended == Ending::Heard) output.play_out();
+    if (TerminalResult<void> finished = session.finish(); !finished) {
+      return failed(finished.error());
+    }
+    return {};
   } catch (...) {
     (void)session.finish();
     throw;
@@ -198,13 +231,7 @@ Result<> play(const std::string& file_name, const ConfigRef& config, TzxData tap
   const std::uint32_t frames = buffer_frames(*config).value_or((*output)->frames());
   Terminal terminal;
   const TerminalSignalGuard signals;
-  const TerminalResult<void> result =
-      run_view(terminal, file_name, config, tape, (*output)->sink(), frames);
-  if (!result) {
-    const std::string& reason = result.error().message;
-    return tl::unexpected(Failure{reason.empty() ? "" : "Error: " + reason});
-  }
-  return {};
+  return run_view(terminal, file_name, config, tape, **output, frames);
 }
 
 }  // namespace zarvel

@@ -11,7 +11,8 @@
 namespace zarvel {
 
 // `file_name` as typed. Audio set-up failures come back before the terminal is touched; a
-// terminal error ("Error: <reason>") after the terminal has been restored.
+// terminal error ("Error: <reason>"), or the loss of the audio output while playing
+// ("Error: audio output lost: <reason>"), after the terminal has been restored.
 Result<> play(const std::string& file_name, const ConfigRef& config, TzxData tape);
 
 }  // namespace zarvel

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -22,6 +25,11 @@ constexpr std::string_view kNoDevice = "No default audio output device is found.
 constexpr std::uint32_t kMaxDeviceFrames = 65535;
 // SDL_Unsupported()'s text: the driver cannot report a default device.
 constexpr std::string_view kSdlUnsupported = "That operation is not supported";
+// A working device calls back once per buffer; one that has not called for this many buffer
+// lengths, and for at least the floor, has stopped. The floor keeps a busy machine's late
+// callbacks at small buffers from counting as a loss.
+constexpr int kSilentBuffers = 3;
+constexpr auto kSilenceFloor = std::chrono::milliseconds(500);
 
 std::string open_error(std::string_view reason) {
   return fmt::format("Unable to open audio device: {}", reason);
@@ -125,19 +133,72 @@ tl::expected<DefaultDevice, std::string> find_default_device() {
   return DefaultDevice{2, count > 0};
 }
 
+// Devices of outputs that have gone: paused and still open, each holding its own start of
+// SDL's audio subsystem.
+std::vector<SDL_AudioDeviceID>& retired_devices() {
+  static std::vector<SDL_AudioDeviceID> devices;
+  return devices;
+}
+
+void close_retired_devices() {
+  for (const SDL_AudioDeviceID device : retired_devices()) {
+    SDL_CloseAudioDevice(device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  retired_devices().clear();
+}
+
 }  // namespace
 
 AudioOutput::~AudioOutput() {
   const QuietStderr quiet;
-  if (device_) SDL_CloseAudioDevice(device_);  // returns once the callback has finished
+  if (device_) {
+    // SDL calls back under the device's lock and checks the pause under it: once this
+    // returns the callback has finished and is not called again.
+    SDL_PauseAudioDevice(device_, 1);
+    retired_devices().push_back(device_);
+  } else if (sdl_started_) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
   renderer_.reset();
-  if (sdl_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::int64_t AudioOutput::now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::optional<std::string> AudioOutput::lost() const {
+  if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+    return std::string("the device was disconnected");
+  }
+  const auto silent =
+      std::chrono::nanoseconds(now_ns() - last_callback_ns_.load(std::memory_order_relaxed));
+  if (silent > silence_limit_) {
+    return fmt::format("the device has asked for no sound for {} ms",
+                       std::chrono::duration_cast<std::chrono::milliseconds>(silent).count());
+  }
+  return std::nullopt;
 }
 
 std::unique_ptr<AudioSink> AudioOutput::sink() const { return std::make_unique<QueueSink>(queue_); }
 
 void AudioOutput::callback(void* output, Uint8* stream, int len) {
-  static_cast<AudioOutput*>(output)->renderer_->render(stream, static_cast<std::size_t>(len));
+  auto* const self = static_cast<AudioOutput*>(output);
+  const std::int64_t now = now_ns();
+  self->last_callback_ns_.store(now, std::memory_order_relaxed);
+  if (self->queue_->queued() > 0 && !self->queue_->paused()) {
+    self->last_sound_ns_.store(now, std::memory_order_relaxed);
+  }
+  self->renderer_->render(stream, static_cast<std::size_t>(len));
+}
+
+void AudioOutput::play_out() const {
+  const std::int64_t heard_by =
+      last_sound_ns_.load(std::memory_order_relaxed) + 2 * device_buffer_.count();
+  const std::int64_t left = heard_by - now_ns();
+  if (left > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(left));
 }
 
 std::optional<std::string> unplayable_settings(const Config& config) {
@@ -154,6 +215,7 @@ Result<std::unique_ptr<AudioOutput>> open_audio_output(const Config& config) {
   silence_alsa();
   SDL_LogSetOutputFunction(&ignore_sdl_log, nullptr);
   const QuietStderr quiet;
+  close_retired_devices();
   std::unique_ptr<AudioOutput> output(new AudioOutput());
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     return tl::unexpected(Failure{open_error(SDL_GetError())});
@@ -187,6 +249,11 @@ Result<std::unique_ptr<AudioOutput>> open_audio_output(const Config& config) {
   output->renderer_ = std::move(*renderer);
   output->device_spec_ = obtained;
   output->frames_ = *frames;
+  output->device_buffer_ = std::chrono::nanoseconds(
+      std::int64_t{1'000'000'000} * obtained.samples / std::max(obtained.freq, 1));
+  output->silence_limit_ = std::max<std::chrono::nanoseconds>(
+      kSilentBuffers * output->device_buffer_, kSilenceFloor);
+  output->last_callback_ns_.store(AudioOutput::now_ns(), std::memory_order_relaxed);
   SDL_PauseAudioDevice(output->device_, 0);  // the callback runs from now on
   return output;
 }

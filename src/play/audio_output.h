@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,8 +26,23 @@ class AudioOutput {
  public:
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
-  // Closes the device, silently; whatever is still queued is not heard.
+  // Silences the device at once: the callback is never called again, and whatever is still
+  // queued is not heard. The device is left open, silent, and closed when the next output
+  // opens or by the end of the process: closing it joins SDL's audio thread, which first
+  // sleeps two buffer lengths of drain (0.4 s through PulseAudio and 0.8 s with the dummy
+  // driver at the default buffer), and shutting SDL's audio down then joins the sound
+  // server client's thread (up to 0.7 s more), for a sound nobody wants any more.
   ~AudioOutput();
+
+  // Returns once the device has had the time to play what it was given: two of its buffer
+  // lengths after the last callback that found sound queued. The device holds up to about
+  // that much beyond the callback; SDL's own close waits as long for the same reason.
+  void play_out() const;
+
+  // Why the device has stopped playing, or nullopt while it plays: SDL reports it stopped
+  // (disconnected), or the callback has not been called for several of the device's buffer
+  // lengths. Safe to ask at any time from the thread that opened the output.
+  std::optional<std::string> lost() const;
 
   // A sink on the output's queue, for the tape player. The queue outlives whichever of
   // the two goes first; the sink's queued sources end when the sink goes.
@@ -36,11 +53,14 @@ class AudioOutput {
   // What the device opened with; SDL converts the queue's samples to it.
   const SDL_AudioSpec& device_spec() const { return device_spec_; }
   bool converts() const { return renderer_->converts(); }
+  // For SDL calls that the output does not make itself.
+  SDL_AudioDeviceID device() const { return device_; }
 
  private:
   friend Result<std::unique_ptr<AudioOutput>> open_audio_output(const Config& config);
   AudioOutput() = default;
   static void callback(void* output, Uint8* stream, int len);
+  static std::int64_t now_ns();
 
   std::shared_ptr<SourceQueue> queue_ = std::make_shared<SourceQueue>();
   std::unique_ptr<DeviceRenderer> renderer_;
@@ -48,6 +68,13 @@ class AudioOutput {
   bool sdl_started_ = false;
   SDL_AudioSpec device_spec_{};
   std::uint32_t frames_ = 0;
+  // When the callback last began, and last began with sound to play (steady clock,
+  // nanoseconds); set by the audio thread.
+  std::atomic<std::int64_t> last_callback_ns_{0};
+  std::atomic<std::int64_t> last_sound_ns_{0};
+  std::chrono::nanoseconds device_buffer_{0};
+  // How long a callback may keep the output waiting before the device counts as lost.
+  std::chrono::nanoseconds silence_limit_{0};
 };
 
 // The "Unable to configure audio device: <reason>" message for settings that no device can

@@ -105,6 +105,21 @@ void SDLCALL SDL_PauseAudioDevice(SDL_AudioDeviceID dev, int pause_on) {
   if (f) f(dev, pause_on);
 }
 
+SDL_AudioStatus SDLCALL SDL_GetAudioDeviceStatus(SDL_AudioDeviceID dev) {
+  static auto* const f = real(&SDL_GetAudioDeviceStatus, "SDL_GetAudioDeviceStatus");
+  return f ? f(dev) : SDL_AUDIO_STOPPED;
+}
+
+void SDLCALL SDL_LockAudioDevice(SDL_AudioDeviceID dev) {
+  static auto* const f = real(&SDL_LockAudioDevice, "SDL_LockAudioDevice");
+  if (f) f(dev);
+}
+
+void SDLCALL SDL_UnlockAudioDevice(SDL_AudioDeviceID dev) {
+  static auto* const f = real(&SDL_UnlockAudioDevice, "SDL_UnlockAudioDevice");
+  if (f) f(dev);
+}
+
 void SDLCALL SDL_CloseAudioDevice(SDL_AudioDeviceID dev) {
   static auto* const f = real(&SDL_CloseAudioDevice, "SDL_CloseAudioDevice");
   if (f) f(dev);

@@ -97,6 +97,12 @@ void InlineView::repaint(const Buffer& frame) {
 
 void InlineView::park_cursor() { terminal_->write(move_to(top_ + shown_.height() - 1)); }
 
+void InlineView::move_below() {
+  park_cursor();
+  // A line feed on the bottom row scrolls; without output processing it keeps the column.
+  terminal_->write("\n");
+}
+
 TerminalResult<void> InlineView::draw(const Render& render) {
   if (TerminalResult<void> followed = follow_size(); !followed) return followed;
   Buffer next(shown_.width(), shown_.height());

@@ -31,6 +31,11 @@ class InlineView {
   // last frame.
   TerminalResult<void> insert_before(std::size_t rows, const Render& render);
 
+  // Moves the cursor to the start of the row under the view, scrolling the screen up when
+  // the view ends on its bottom row: what is written next starts below the last frame.
+  // The view is done with then; it is not drawn again.
+  void move_below();
+
   // The screen row of the view's first row (0-based), and its rows shown.
   std::size_t top() const { return top_; }
   std::size_t shown_rows() const { return shown_.height(); }

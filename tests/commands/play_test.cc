@@ -48,6 +48,19 @@ int history_lines(const ScreenModel& screen, const std::string& block) {
   return count;
 }
 
+// After the command has finished: the last frame's bottom border, then two empty lines, and
+// the cursor at the start of the next row, where the shell's prompt goes.
+void expect_two_empty_lines_under_the_frame(const ScreenModel& screen) {
+  const int bottom = row_containing(screen, " Quit <Q> ");
+  ASSERT_GE(bottom, 0) << "no frame on the screen";
+  EXPECT_NE(screen.row(bottom).find("└"), std::string::npos);
+  EXPECT_EQ(screen.trimmed_row(bottom + 1), "");
+  EXPECT_EQ(screen.trimmed_row(bottom + 2), "");
+  EXPECT_EQ(screen.cursor_row(), static_cast<std::size_t>(bottom + 3));
+  EXPECT_EQ(screen.cursor_column(), 0u);
+  EXPECT_TRUE(screen.cursor_visible());
+}
+
 // A data block of about half a second: a short pilot, 16 bytes, a 100 ms pause.
 TapeBuilder& short_data(TapeBuilder& tape, std::uint8_t first) {
   std::vector<std::uint8_t> data(16);
@@ -85,19 +98,15 @@ TEST(PlayCommand, PlaysToTheEndListingPassedBlocksAndRestoresTheTerminal) {
   EXPECT_EQ(history_lines(screen, "Block 003/004"), 1);
   EXPECT_EQ(history_lines(screen, "Block 004/004"), 0);
 
-  // The last frame stays, with two line breaks after it, and the terminal is as it was.
+  // The last frame stays, with two empty lines under it, and the terminal is as it was.
   const int top = row_containing(screen, "┌ Playback of ");
   ASSERT_GE(top, 1);
   EXPECT_EQ(screen.trimmed_row(top - 1), "");
   EXPECT_NE(screen.row(top + 1).find("│Playing block 004/004"), std::string::npos);
   EXPECT_NE(screen.row(top + 2).find("│Waveform "), std::string::npos);
   EXPECT_NE(screen.row(top + 4).find("│W: "), std::string::npos);
-  EXPECT_NE(screen.row(top + 5).find("└"), std::string::npos);
-  EXPECT_NE(screen.row(top + 5).find(" Quit <Q> "), std::string::npos);
-  EXPECT_EQ(screen.trimmed_row(top + 6), "");
-  EXPECT_EQ(screen.cursor_row(), static_cast<std::size_t>(top + 7));
-  EXPECT_EQ(screen.cursor_column(), 0u);
-  EXPECT_TRUE(screen.cursor_visible());
+  EXPECT_EQ(row_containing(screen, " Quit <Q> "), top + 5);
+  expect_two_empty_lines_under_the_frame(screen);
   expect_same_settings(program.settings(), before);
 }
 
@@ -137,7 +146,7 @@ TEST(PlayCommand, KeysPauseSeekAndQuit) {
 
   program.type("q");
   ASSERT_EQ(program.wait(kPatience), 0);
-  EXPECT_TRUE(program.screen().cursor_visible());
+  expect_two_empty_lines_under_the_frame(program.screen());
   expect_same_settings(program.settings(), before);
   EXPECT_EQ(history_lines(program.screen(), "Block 002/003"), 0);
 }
@@ -146,14 +155,17 @@ TEST(PlayCommand, CtrlCQuitsEvenWhilePaused) {
   TapeBuilder builder;
   builder.header().pure_tone(2168, 6000);
   const testing::ScopedTapeFile tape = builder.write();
-  TerminalProgram program({"play", tape.string()}, kDummyAudio, kColumns, kRows);
+  // 20 rows hold less than the banner, the settings and the view: the view sits on the
+  // bottom row, and the empty lines under it scroll the screen.
+  TerminalProgram program({"play", tape.string()}, kDummyAudio, kColumns, 20);
   const termios before = program.settings();
   ASSERT_TRUE(program.run_until(shows("Playing block 001/001"), kPatience));
+  ASSERT_EQ(row_containing(program.screen(), " Quit <Q> "), 19);
   program.type(" ");
   ASSERT_TRUE(program.run_until(shows("** PAUSED **"), kPatience));
   program.type("\x03");
   ASSERT_EQ(program.wait(kPatience), 0);
-  EXPECT_TRUE(program.screen().cursor_visible());
+  expect_two_empty_lines_under_the_frame(program.screen());
   expect_same_settings(program.settings(), before);
 }
 

@@ -8,36 +8,15 @@ set -euo pipefail
 
 zarvel=${1:?usage: $0 PATH_TO_ZARVEL}
 rate=44100
-sink=zarvel_capture
 
 fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
 
-for tool in pulseaudio pactl parec tmux python3; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
-done
 [ -x "$zarvel" ] || fail "$zarvel is not an executable"
-
-work=$(mktemp -d)
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
-tmux_socket=zarvel-capture-$$
+. "$(dirname "$0")/pulse_server.sh"
 parec_pid=
-
-cleanup() {
-  # Nothing here may fail the test: errexit holds inside the trap too.
-  if [ -n "$parec_pid" ]; then kill "$parec_pid" 2>/dev/null || true; fi
-  tmux -L "$tmux_socket" kill-server 2>/dev/null || true
-  pulseaudio --kill 2>/dev/null || true
-  if [ -f "$XDG_RUNTIME_DIR/pulse/pid" ]; then
-    kill "$(cat "$XDG_RUNTIME_DIR/pulse/pid")" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 # A text description (no sound), a pure tone, two sync-like pulses and four data bytes
 # followed by a 100 ms pause: about a third of a second of sound.
@@ -53,18 +32,11 @@ tape=$work/capture.tzx
 "$zarvel" convert -s "$rate" -o "$work/expected.wav" "$tape" || fail "convert failed"
 [ -s "$work/expected.wav" ] || fail "convert wrote no WAV file"
 
-pulseaudio -n --daemonize=yes --exit-idle-time=-1 --log-target=file:"$work/pulse.log" \
-  -L module-native-protocol-unix \
-  -L "module-null-sink sink_name=$sink rate=$rate format=float32le norewinds=1" \
-  2>"$work/pulse.err" || fail "pulseaudio did not start: $(cat "$work/pulse.err")"
-for _ in $(seq 50); do
-  pactl info >/dev/null 2>&1 && break
-  sleep 0.1
-done
-pactl set-default-sink "$sink" || fail "the server does not answer"
+start_pulse_server "$rate"
 
 parec -d "$sink.monitor" --format=float32le --channels=1 --rate=$rate >"$work/heard.raw" &
 parec_pid=$!
+cleanup_pids+=("$parec_pid")
 sleep 0.3
 
 # play needs a terminal; it ends by itself once the tape has been heard.

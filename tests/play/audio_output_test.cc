@@ -128,6 +128,38 @@ TEST(AudioOutput, OpensTheRequestedBufferAndPlaysTheQueue) {
   EXPECT_EQ(sink->queued(), 0u);
 }
 
+// A device whose callback stops being called counts as lost once it has been silent for
+// several buffer lengths, and not before; holding the device's lock keeps SDL from calling
+// back. A slow turn of the caller's own thread is no silence of the device.
+TEST(AudioOutput, NoticesADeviceThatStopsCallingBack) {
+  const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  auto output = open_audio_output(settings(44100, 10));
+  ASSERT_TRUE(output.has_value()) << output.error().message;
+  std::unique_ptr<AudioSink> sink = (*output)->sink();
+  for (auto waited = 0ms; waited < 700ms; waited += 50ms) {
+    EXPECT_EQ((*output)->lost(), std::nullopt);
+    std::this_thread::sleep_for(50ms);
+  }
+
+  SDL_LockAudioDevice((*output)->device());
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ((*output)->lost(), std::nullopt) << "a short silence is no loss";
+  std::this_thread::sleep_for(600ms);
+  const std::optional<std::string> lost = (*output)->lost();
+  SDL_UnlockAudioDevice((*output)->device());
+  ASSERT_TRUE(lost.has_value());
+  EXPECT_TRUE(lost->starts_with("the device has asked for no sound for ")) << *lost;
+  EXPECT_TRUE(lost->ends_with(" ms")) << *lost;
+
+  // Calling back again, it plays on.
+  bool back = false;
+  for (auto waited = 0ms; !back && waited < 5s; waited += 10ms) {
+    std::this_thread::sleep_for(10ms);
+    back = !(*output)->lost().has_value();
+  }
+  EXPECT_TRUE(back);
+}
+
 // SDL's disk driver writes what the device is given to a file.
 TEST(AudioOutput, DeviceReceivesTheSamplesInOrderOnEveryChannel) {
   const ScopedTempDir dir;

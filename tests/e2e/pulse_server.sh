@@ -1,0 +1,53 @@
+# Sourced by the end-to-end scripts that play through a real sound server: a throwaway
+# PulseAudio daemon whose only sink is a null sink, in a private runtime folder under the
+# script's work folder, and a tmux server to give `play` a terminal. Sets `work`,
+# `sink`, `tmux_socket`; `start_pulse_server` starts the daemon, `stop_pulse_server` stops
+# it by its process id. Everything goes when the script exits.
+# Expects `fail` to be defined and errexit to be on.
+
+for tool in pulseaudio pactl parec tmux python3; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
+done
+
+work=$(mktemp -d)
+sink=zarvel_null
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
+tmux_socket=zarvel-e2e-$$
+cleanup_pids=()
+
+cleanup() {
+  # Nothing here may fail the script: errexit holds inside the trap too.
+  local pid
+  for pid in "${cleanup_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  tmux -L "$tmux_socket" kill-server 2>/dev/null || true
+  stop_pulse_server
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# RATE: the sink's sample rate.
+start_pulse_server() {
+  pulseaudio -n --daemonize=yes --exit-idle-time=-1 --log-target=file:"$work/pulse.log" \
+    -L module-native-protocol-unix \
+    -L "module-null-sink sink_name=$sink rate=$1 format=float32le norewinds=1" \
+    2>"$work/pulse.err" || fail "pulseaudio did not start: $(cat "$work/pulse.err")"
+  for _ in $(seq 50); do
+    pactl info >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  pactl set-default-sink "$sink" || fail "the server does not answer"
+}
+
+stop_pulse_server() {
+  local pid_file=$XDG_RUNTIME_DIR/pulse/pid pid
+  [ -f "$pid_file" ] || return 0
+  pid=$(cat "$pid_file")
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  rm -f "$pid_file"
+}
