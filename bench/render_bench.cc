@@ -13,6 +13,7 @@
 #include "waveform/direct_waveform.h"
 #include "waveform/pause_waveform.h"
 #include "waveform/pilot_waveform.h"
+#include "waveform/rom_timing.h"
 
 namespace zarvel {
 namespace {
@@ -27,9 +28,13 @@ DataPayload random_payload() {
   return DataPayload(std::move(bytes), 8);
 }
 
-WaveformPtr pilot() { return std::make_unique<PilotWaveform>(make_config(), 2168, 8063, true); }
+WaveformPtr pilot() {
+  return std::make_unique<PilotWaveform>(make_config(), kRomPilotPulse, kRomHeaderPilotPulses,
+                                         true);
+}
 WaveformPtr data() {
-  return std::make_unique<DataWaveform>(make_config(), 855, 1710, random_payload(), true);
+  return std::make_unique<DataWaveform>(make_config(), kRomZeroBitPulse, kRomOneBitPulse,
+                                        random_payload(), true);
 }
 WaveformPtr pause() { return PauseWaveform::low(make_config(), 65535); }
 // 79 T-states: one sample per recorded bit at 44100, the hardest case for runs.

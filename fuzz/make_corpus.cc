@@ -16,6 +16,7 @@
 #include "tape/blocks/standard_speed_data_block.h"
 #include "tape/blocks/turbo_speed_data_block.h"
 #include "tape/tzx_data.h"
+#include "waveform/rom_timing.h"
 
 namespace zarvel::testing {
 namespace {
@@ -48,11 +49,19 @@ std::vector<std::pair<std::string, Bytes>> built_tapes() {
   std::vector<std::pair<std::string, Bytes>> tapes = {
       {"header_only", TapeBuilder().header().bytes()},
       {"standard", TapeBuilder().header().standard(header).standard(data, 0).bytes()},
-      {"turbo", TapeBuilder().header().turbo(2168, 667, 735, 855, 1710, 31, 6, 100, data).bytes()},
+      {"turbo", TapeBuilder()
+                    .header()
+                    .turbo(kRomPilotPulse, kRomSyncFirstPulse, kRomSyncSecondPulse,
+                           kRomZeroBitPulse, kRomOneBitPulse, 31, 6, 100, data)
+                    .bytes()},
       {"tone_pulses",
-       TapeBuilder().header().pure_tone(2168, 5).pulse_sequence({1, 2, 3000}).bytes()},
-      {"pure_data",
-       TapeBuilder().header().pure_data(855, 1710, 3, 0, data).pause(0).pause(20).bytes()},
+       TapeBuilder().header().pure_tone(kRomPilotPulse, 5).pulse_sequence({1, 2, 3000}).bytes()},
+      {"pure_data", TapeBuilder()
+                        .header()
+                        .pure_data(kRomZeroBitPulse, kRomOneBitPulse, 3, 0, data)
+                        .pause(0)
+                        .pause(20)
+                        .bytes()},
       {"direct", TapeBuilder().header().direct(79, 5, 5, small).direct(0, 0, 8, small).bytes()},
       {"control", TapeBuilder()
                       .header()
@@ -100,7 +109,7 @@ std::vector<std::pair<std::string, Bytes>> built_tapes() {
                   .turbo(2000, 600, 600, 700, 1400, 4096, 8, 15, cpc_header)
                   .turbo(2000, 600, 600, 700, 1400, 4096, 8, 2000, cpc_data)
                   .bytes()},
-      {"cut_short", TapeBuilder().header().pure_tone(2168, 3).raw({0x14, 0x10}).bytes()},
+      {"cut_short", TapeBuilder().header().pure_tone(kRomPilotPulse, 3).raw({0x14, 0x10}).bytes()},
       {"long_counts", TapeBuilder().header().pure_tone(65535, 65535).pause(65535).bytes()},
   };
   return tapes;

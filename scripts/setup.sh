@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and benchmarking zarvel need.
-# Idempotent: runs apt-get only for packages that are missing.
+# Installs the Debian packages zarvel needs. Idempotent: runs apt-get only for packages that
+# are missing.
+#   scripts/setup.sh [program|all]   program: building and running zarvel alone;
+#                                    all (the default): also testing, fuzzing and benchmarking
 set -euo pipefail
+profile="${1:-all}"
 
-packages=(
-  build-essential cmake ninja-build pkg-config clang-14
+program=(
+  build-essential cmake ninja-build pkg-config
   libcli11-dev libfmt-dev libexpected-dev libsndfile1-dev libsdl2-dev figlet
-  libgtest-dev libbenchmark-dev
+)
+rest=(
+  clang-14 libgtest-dev libbenchmark-dev
   # Fuzzing and the sanitizer builds: libFuzzer and the sanitizers' runtimes for clang.
   libclang-rt-14-dev
   # End-to-end tests: a terminal to drive, a throwaway sound server to record.
@@ -16,6 +21,12 @@ packages=(
   # The loading test: an emulated 48K Spectrum, run headless, and a free ROM for it.
   fuse-emulator-sdl opense-basic
 )
+
+case "$profile" in
+  program) packages=("${program[@]}") ;;
+  all) packages=("${program[@]}" "${rest[@]}") ;;
+  *) echo "usage: scripts/setup.sh [program|all]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

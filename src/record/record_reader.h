@@ -13,9 +13,12 @@
 #ifndef ZARVEL_RECORD_RECORD_READER_H_
 #define ZARVEL_RECORD_RECORD_READER_H_
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "record/read_error.h"
 #include "record/tape_reader.h"
@@ -63,6 +66,23 @@ class RecordReader {
   std::uint64_t start_;
   std::optional<ReadError> error_;
 };
+
+// Reads `count` entries with `read_entry` (TapeReader& -> ReadResult<Entry>), in file order;
+// the first failure ends the list and is returned. The list grows by the entries read, never
+// by `count` alone, so a count the bytes cannot hold fails at their end without a big
+// allocation.
+template <typename ReadEntry,
+          typename Entry = typename std::invoke_result_t<ReadEntry&, TapeReader&>::value_type>
+ReadResult<std::vector<Entry>> read_counted(TapeReader& reader, std::size_t count,
+                                            ReadEntry read_entry) {
+  std::vector<Entry> entries;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto entry = read_entry(reader);
+    if (!entry) return tl::unexpected(std::move(entry.error()));
+    entries.push_back(std::move(*entry));
+  }
+  return entries;
+}
 
 }  // namespace zarvel
 

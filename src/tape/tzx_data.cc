@@ -2,13 +2,16 @@
 
 #include <fmt/format.h>
 
+#include "tape/blocks/block_table.h"
+
 namespace zarvel {
 namespace {
 
-void report_failed_block(std::FILE* errors, const ByteEnum<BlockType>& id, std::size_t count,
+void report_failed_block(std::FILE* errors, std::uint8_t id, std::size_t count,
                          const ReadError& error) {
-  const std::string what = id.known ? std::string(block_type_name(*id.known))
-                                    : fmt::format("undefined block type {}", id.byte);
+  const BlockTableEntry* entry = find_block_entry(id);
+  const std::string what =
+      entry ? std::string(entry->name) : fmt::format("undefined block type {}", id);
   fmt::print(errors, "Failed to parse {} after block {}: {}\n", what, count, error.text());
 }
 
@@ -25,7 +28,7 @@ Result<TzxData> read_tzx(FilePtr file, std::FILE* errors) {
   tape.header = *header;
 
   for (;;) {
-    auto id = read_byte_enum<BlockType>(reader, block_type_from_byte);
+    auto id = reader.read_u8();
     if (!id) {
       const ReadError& error = id.error();
       if (error.is_end_of_file()) break;

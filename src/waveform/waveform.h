@@ -12,8 +12,8 @@
 
 #include <tl/expected.hpp>
 
-#include "waveform/config.h"
 #include "record/data.h"
+#include "waveform/config.h"
 #include "waveform/duration.h"
 
 namespace zarvel {
@@ -24,18 +24,13 @@ inline constexpr float kLow = -1.0f;
 inline constexpr float kSilence = 0.0f;
 inline float level_sample(bool level) { return level ? kHigh : kLow; }
 
-struct SizeEstimate {
-  std::size_t lower = 0;
-  std::optional<std::size_t> upper;
-};
-
 // The kind cannot seek (only EmptyWaveform); callers ignore it.
 struct SeekNotSupported {};
 using SeekResult = tl::expected<void, SeekNotSupported>;
 
 // The byte being played by a data waveform.
 struct DataView {
-  DataPayload payload;          // shares the bytes
+  DataPayload payload;           // shares the bytes
   std::uint64_t byte_index = 0;  // current pulse div 16
   std::uint8_t bit_index = 0;    // 0 = most significant: (current pulse div 2) mod 8
 };
@@ -49,14 +44,6 @@ class Waveform {
   // Writes up to out.size() samples, the same ones `next` would give; returns how many
   // (fewer only at the end). The base loops `next`; kinds fill runs of equal samples.
   virtual std::size_t fill(std::span<float> out);
-
-  SizeEstimate size_estimate() const { return {}; }
-  // Takes up to n samples; returns how many of the n could not be taken.
-  std::size_t skip(std::size_t n);
-  std::optional<float> skip_then_next(std::size_t n);
-  std::optional<std::size_t> span_length() const { return std::nullopt; }
-  std::uint16_t channel_count() const { return 1; }
-  std::uint32_t sample_rate() const { return config_->sample_rate; }
 
   // Playing time of the whole waveform from its start, whatever the position.
   virtual std::optional<Duration> duration() const = 0;

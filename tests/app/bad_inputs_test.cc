@@ -24,6 +24,7 @@
 #include "support/run_binary.h"
 #include "support/tape_builder.h"
 #include "tape/blocks.h"
+#include "tape/blocks/block_table.h"
 #include "record/byte_enum.h"
 #include "tape/header.h"
 #include "cpc/cpc.h"
@@ -116,7 +117,7 @@ std::vector<std::uint64_t> block_ends(const fs::path& path) {
   std::vector<std::uint64_t> ends;
   if (!read_Header(reader)) return ends;
   for (;;) {
-    auto id = read_byte_enum<BlockType>(reader, block_type_from_byte);
+    auto id = reader.read_u8();
     if (!id) break;
     if (read_block(*id, reader)) ends.push_back(reader.position());
   }

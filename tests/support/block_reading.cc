@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "tape/blocks/block_table.h"
+
 namespace zarvel::testing {
 
 std::vector<std::string> detail_lines(const Block& block) {
@@ -13,7 +15,7 @@ std::vector<std::string> detail_lines(const Block& block) {
 OneBlock read_one_block(const Bytes& bytes) {
   const ScopedTapeFile file = TapeBuilder().raw(bytes).write();
   TapeReader reader(FilePtr(std::fopen(file.path().c_str(), "rb")));
-  auto id = read_byte_enum<BlockType>(reader, block_type_from_byte);
+  auto id = reader.read_u8();
   if (!id) return {tl::unexpected(std::move(id.error())), reader.position()};
   OneBlock result{read_block(*id, reader), 0};
   result.position = reader.position();

@@ -15,6 +15,7 @@ using testing::config_at;
 using testing::drain;
 using testing::runs;
 using testing::SampleRun;
+using testing::skip;
 
 DataWaveform standard_data(std::vector<std::uint8_t> bytes, std::uint8_t used_bits = 8,
                            bool start_level = true) {
@@ -104,7 +105,7 @@ TEST(DataWaveform, DurationCountsEachPulseLength) {
 TEST(DataWaveform, DataViewFollowsTheCurrentPulse) {
   DataWaveform data = standard_data({0x00, 0x00, 0x00, 0x00});
   EXPECT_EQ(data.data_view()->byte_index, 0u);
-  data.skip(37 * 11 + 1);  // into pulse 37
+  skip(data, 37 * 11 + 1);  // into pulse 37
   EXPECT_EQ(data.text(), "DataWaveform:       37 /     64 pulses (0+1: 32+0)");
   const std::optional<DataView> view = data.data_view();
   ASSERT_TRUE(view);
@@ -131,7 +132,7 @@ TEST(DataWaveform, PictureDrawsOneBitsTwiceAsWide) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.skipped << " skipped, width " << c.max_width);
     DataWaveform data = standard_data({0xA5});
-    data.skip(c.skipped);
+    skip(data, c.skipped);
     EXPECT_EQ(data.visual(c.max_width), cells(c.pattern));
   }
 }

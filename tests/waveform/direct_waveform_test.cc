@@ -13,6 +13,7 @@ using testing::config_at;
 using testing::drain;
 using testing::runs;
 using testing::SampleRun;
+using testing::skip;
 
 TEST(DirectWaveform, EachBitIsOneSamplePeriodAtItsLevel) {
   struct Case {
@@ -74,7 +75,7 @@ TEST(DirectWaveform, PictureHasOneCellPerBit) {
   DirectWaveform direct(config_at(), 79, DataPayload({0xF0, 0xA0}, 4));
   EXPECT_EQ(direct.visual(64), cells("HHHHLLLLHLHL"));
   EXPECT_EQ(direct.visual(3), cells("HHH"));
-  direct.skip(5);  // into bit 4
+  skip(direct, 5);  // into bit 4
   EXPECT_EQ(direct.visual(64), cells("LLLLHLHL"));
   EXPECT_EQ(direct.data_view(), std::nullopt);
 }

@@ -11,6 +11,7 @@ using testing::config_at;
 using testing::drain;
 using testing::runs;
 using testing::SampleRun;
+using testing::skip;
 
 TEST(PauseWaveform, LowAndSilentPauses) {
   struct Case {
@@ -52,7 +53,7 @@ TEST(PauseWaveform, TextShowsPositionAndTotalSamples) {
   const std::unique_ptr<PauseWaveform> pause = PauseWaveform::low(config_at(), 1000);
   EXPECT_EQ(pause->text(), "PauseWaveform:       0 /  44100 samples");
   EXPECT_FALSE(pause->has_started());
-  pause->skip(12);
+  skip(*pause, 12);
   EXPECT_EQ(pause->text(), "PauseWaveform:      12 /  44100 samples");
   EXPECT_TRUE(pause->has_started());
   EXPECT_EQ(pause->visual(64), "");
@@ -89,7 +90,7 @@ TEST(PauseWaveform, SeekInsideLandsOnTheSample) {
 TEST(PauseWaveform, LeadInIsNotRestoredBySeekingBack) {
   // Played past the first millisecond: the lead-in is gone for good.
   const std::unique_ptr<PauseWaveform> played = PauseWaveform::low(config_at(), 100);
-  played->skip(45);
+  skip(*played, 45);
   ASSERT_TRUE(played->seek_to(Duration::zero()));
   EXPECT_EQ(played->next(), kLow);
 

@@ -15,6 +15,7 @@ using testing::config_at;
 using testing::drain;
 using testing::runs;
 using testing::SampleRun;
+using testing::skip;
 
 TEST(PilotWaveform, AlternatesEqualPulsesFromTheStartLevel) {
   PilotWaveform high(config_at(), 2168, 3, true);
@@ -57,7 +58,7 @@ TEST(PilotWaveform, DurationSaturatesInsteadOfWrapping) {
 
 TEST(PilotWaveform, TextCountsPulsesFromOne) {
   PilotWaveform pilot(config_at(), 2168, 3, true);
-  pilot.skip(27);
+  skip(pilot, 27);
   EXPECT_EQ(pilot.text(), "PilotWaveform:       1 /      3 pulses");  // last sample of pulse 1
   pilot.next();
   EXPECT_EQ(pilot.text(), "PilotWaveform:       2 /      3 pulses");
@@ -81,7 +82,7 @@ TEST(PilotWaveform, PictureHasTwoCellsPerPulseTestedBeforeEachPair) {
     SCOPED_TRACE(::testing::Message()
                  << c.count << " pulses, " << c.skipped << " skipped, width " << c.max_width);
     PilotWaveform pilot(config_at(), 2168, c.count, true);
-    pilot.skip(c.skipped);
+    skip(pilot, c.skipped);
     EXPECT_EQ(pilot.visual(c.max_width), cells(c.pattern));
   }
 }
@@ -103,7 +104,7 @@ TEST(PilotWaveform, SeekLandsInsideTheRightPulse) {
 
 TEST(PilotWaveform, CloneTakenMidPulseContinuesThere) {
   PilotWaveform pilot(config_at(), 2168, 3, true);
-  pilot.skip(40);
+  skip(pilot, 40);
   const WaveformPtr copy = pilot.clone();
   EXPECT_EQ(copy->text(), pilot.text());
   const std::vector<float> rest = drain(pilot);

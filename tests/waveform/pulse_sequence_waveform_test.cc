@@ -12,6 +12,7 @@ using testing::config_at;
 using testing::drain;
 using testing::runs;
 using testing::SampleRun;
+using testing::skip;
 
 TEST(PulseSequenceWaveform, EveryPulseAtItsAlternatingLevel) {
   struct Case {
@@ -44,7 +45,7 @@ TEST(PulseSequenceWaveform, DurationIsTheSumOfItsPulses) {
 TEST(PulseSequenceWaveform, TextCountsPulsesFromZero) {
   PulseSequenceWaveform sequence(config_at(), {2168, 0, 2168}, true);
   EXPECT_EQ(sequence.text(), "PulseSequenceWaveform:     0 /     3 pulses");
-  sequence.skip(28);
+  skip(sequence, 28);
   EXPECT_EQ(sequence.text(), "PulseSequenceWaveform:     2 /     3 pulses");
   drain(sequence);
   EXPECT_EQ(sequence.text(), "PulseSequenceWaveform:     3 /     3 pulses");

@@ -17,6 +17,7 @@ namespace zarvel {
 namespace {
 
 using testing::drain;
+using testing::skip;
 
 class Random {
  public:
@@ -112,7 +113,7 @@ TEST_P(WaveformProperties, FillGivesWhatNextGivesFromAnyPosition) {
     for (int trial = 0; trial < 6; ++trial) {
       // Some samples taken one by one, sometimes a seek, sometimes a part taken by fill.
       const WaveformPtr wave = fresh->clone();
-      wave->skip(random.below(length + 2));
+      skip(*wave, random.below(length + 2));
       if (random.chance(40)) {
         (void)wave->seek_to(testing::time_of_sample(random.below(length + 2), wave->sample_rate()));
       }
@@ -121,7 +122,7 @@ TEST_P(WaveformProperties, FillGivesWhatNextGivesFromAnyPosition) {
       const std::size_t part = random.below(length / 2 + 2);
       std::vector<float> chunk(part);
       const std::size_t filled = by_fill->fill(chunk);
-      EXPECT_EQ(by_next->skip(part), part - filled);
+      EXPECT_EQ(skip(*by_next, part), part - filled);
       EXPECT_EQ(by_fill->text(), by_next->text());
       EXPECT_EQ(by_fill->has_started(), by_next->has_started());
       if (random.chance(30)) {
@@ -159,7 +160,7 @@ TEST_P(WaveformProperties, SeekLandsWhereSkippingFromTheStartLands) {
           expected = all.empty() ? std::vector<float>{} : std::vector<float>{all.back()};
         }
       } else {
-        wave->skip(random.below(all.size() + 1));  // seeking works from anywhere
+        skip(*wave, random.below(all.size() + 1));  // seeking works from anywhere
       }
       ASSERT_TRUE(wave->seek_to(position));
       EXPECT_EQ(drain(*wave), expected);
@@ -175,7 +176,7 @@ TEST_P(WaveformProperties, CloneContinuesWhereTheOriginalIs) {
     const std::vector<float> all = drain(*fresh->clone());
     const std::uint64_t taken = random.below(all.size() + 1);
     const WaveformPtr wave = fresh->clone();
-    wave->skip(taken);
+    skip(*wave, taken);
     const WaveformPtr copy = wave->clone();
     EXPECT_EQ(copy->text(), wave->text());
     EXPECT_EQ(copy->visual(64), wave->visual(64));

@@ -31,6 +31,14 @@ inline std::vector<float> drain(Waveform& wave, std::size_t limit = 50'000'000) 
   return samples;
 }
 
+// Takes up to n samples; returns how many of the n could not be taken.
+inline std::size_t skip(Waveform& wave, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!wave.next()) return n - i;
+  }
+  return 0;
+}
+
 // A stretch of equal samples.
 struct SampleRun {
   float sample;

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "text/display_text.h"
 #include "record/record_reader.h"
+#include "text/display_text.h"
 
 namespace zarvel {
 
@@ -56,12 +56,10 @@ ReadResult<ArchiveInfo> read_ArchiveInfo(TapeReader& reader) {
   ArchiveInfo block;
   if (!record.field("length", reader.read_u16(), block.length)) return record.failure();
   if (block.length == 0) return block;
-  if (!record.field("entry_count", reader.read_u8(), block.entry_count)) return record.failure();
-  block.entries.reserve(block.entry_count);
-  for (int i = 0; i < block.entry_count; ++i) {
-    ArchiveInfoEntry entry;
-    if (!record.field("entries", read_ArchiveInfoEntry(reader), entry)) return record.failure();
-    block.entries.push_back(std::move(entry));
+  if (!record.field("entry_count", reader.read_u8(), block.entry_count) ||
+      !record.field("entries", read_counted(reader, block.entry_count, read_ArchiveInfoEntry),
+                    block.entries)) {
+    return record.failure();
   }
   return block;
 }

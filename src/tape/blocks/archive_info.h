@@ -38,6 +38,7 @@ struct ArchiveInfoEntry {
 };
 
 struct ArchiveInfo {
+  static constexpr BlockKind kind{.details = true};
   std::uint16_t length = 0;  // as written; only tells whether entries follow
   std::uint8_t entry_count = 0;
   std::vector<ArchiveInfoEntry> entries;
@@ -51,9 +52,6 @@ ReadResult<ArchiveInfo> read_ArchiveInfo(TapeReader& reader);
 std::string entry_text(const ArchiveInfoEntry& entry);
 
 std::string block_text(const ArchiveInfo& block);
-inline std::uint8_t block_id(const ArchiveInfo&) {
-  return static_cast<std::uint8_t>(BlockType::ArchiveInfo);
-}
 // One line per entry, in order.
 void block_details(const ArchiveInfo& block, LineSink& sink);
 

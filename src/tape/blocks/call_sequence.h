@@ -11,6 +11,7 @@
 namespace zarvel {
 
 struct CallSequence {
+  static constexpr BlockKind kind{};
   std::uint16_t length = 0;                  // number of calls
   std::vector<std::uint16_t> block_offsets;  // relative block offsets, as read
 };
@@ -18,9 +19,6 @@ struct CallSequence {
 ReadResult<CallSequence> read_CallSequence(TapeReader& reader);
 
 std::string block_text(const CallSequence& block);
-inline std::uint8_t block_id(const CallSequence&) {
-  return static_cast<std::uint8_t>(BlockType::CallSequence);
-}
 
 }  // namespace zarvel
 

@@ -11,6 +11,7 @@
 namespace zarvel {
 
 struct CustomInfoBlock {
+  static constexpr BlockKind kind{};
   std::vector<std::uint8_t> id;  // 16 bytes of identifying text, as read
   std::uint32_t length = 0;
   std::vector<std::uint8_t> data;
@@ -20,9 +21,6 @@ ReadResult<CustomInfoBlock> read_CustomInfoBlock(TapeReader& reader);
 
 // The identifier, then every data byte in hexadecimal.
 std::string block_text(const CustomInfoBlock& block);
-inline std::uint8_t block_id(const CustomInfoBlock&) {
-  return static_cast<std::uint8_t>(BlockType::CustomInfoBlock);
-}
 
 }  // namespace zarvel
 

@@ -13,6 +13,7 @@
 namespace zarvel {
 
 struct DirectRecording {
+  static constexpr BlockKind kind{.sound = true, .sets_level = true};
   std::uint16_t length_sample = 79;  // T-states per recorded bit
   std::uint16_t pause = 1000;        // ms
   DataPayload payload;               // holds the record's used_bits
@@ -21,9 +22,6 @@ struct DirectRecording {
 ReadResult<DirectRecording> read_DirectRecording(TapeReader& reader);
 
 std::string block_text(const DirectRecording& block);
-inline std::uint8_t block_id(const DirectRecording&) {
-  return static_cast<std::uint8_t>(BlockType::DirectRecording);
-}
 // The recorded bits, then a low pause.
 std::vector<WaveformPtr> block_waveforms(const DirectRecording& block, const ConfigRef& config,
                                          bool start_level);

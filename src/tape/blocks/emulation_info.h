@@ -10,6 +10,7 @@
 namespace zarvel {
 
 struct EmulationInfo {
+  static constexpr BlockKind kind{};
   std::uint16_t flags = 0;
   std::uint8_t refresh_delay = 0;
   std::uint16_t interupt_frequency = 0;
@@ -21,9 +22,6 @@ struct EmulationInfo {
 ReadResult<EmulationInfo> read_EmulationInfo(TapeReader& reader);
 
 std::string block_text(const EmulationInfo& block);
-inline std::uint8_t block_id(const EmulationInfo&) {
-  return static_cast<std::uint8_t>(BlockType::EmulationInfo);
-}
 
 }  // namespace zarvel
 

@@ -10,6 +10,7 @@
 namespace zarvel {
 
 struct GlueBlock {
+  static constexpr BlockKind kind{};
   std::uint8_t major = 1;
   std::uint8_t minor = 20;
 };
@@ -18,9 +19,6 @@ struct GlueBlock {
 ReadResult<GlueBlock> read_GlueBlock(TapeReader& reader);
 
 std::string block_text(const GlueBlock& block);
-inline std::uint8_t block_id(const GlueBlock&) {
-  return static_cast<std::uint8_t>(BlockType::GlueBlock);
-}
 
 }  // namespace zarvel
 

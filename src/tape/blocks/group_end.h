@@ -9,12 +9,14 @@
 
 namespace zarvel {
 
-struct GroupEnd {};
+struct GroupEnd {
+  static constexpr BlockKind kind{};
+};
+
+// The block has no body: reads nothing.
+inline ReadResult<GroupEnd> read_GroupEnd(TapeReader&) { return GroupEnd{}; }
 
 std::string block_text(const GroupEnd& block);
-inline std::uint8_t block_id(const GroupEnd&) {
-  return static_cast<std::uint8_t>(BlockType::GroupEnd);
-}
 
 }  // namespace zarvel
 

@@ -11,6 +11,7 @@
 namespace zarvel {
 
 struct GroupStart {
+  static constexpr BlockKind kind{};
   std::uint8_t length = 0;
   std::vector<std::uint8_t> text;  // the group name as read
 };
@@ -18,9 +19,6 @@ struct GroupStart {
 ReadResult<GroupStart> read_GroupStart(TapeReader& reader);
 
 std::string block_text(const GroupStart& block);
-inline std::uint8_t block_id(const GroupStart&) {
-  return static_cast<std::uint8_t>(BlockType::GroupStart);
-}
 
 }  // namespace zarvel
 

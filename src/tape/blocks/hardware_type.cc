@@ -55,18 +55,6 @@ ReadResult<ByteEnum<HardwareType>> read_hardware_type_enum(TapeReader& reader) {
   return ByteEnum<HardwareType>::Unknown(*byte);
 }
 
-ReadResult<std::vector<HardwareTypeBlockEntry>> read_entries(TapeReader& reader,
-                                                             std::uint8_t count) {
-  std::vector<HardwareTypeBlockEntry> entries;
-  entries.reserve(count);
-  for (std::uint8_t i = 0; i < count; ++i) {
-    auto entry = read_HardwareTypeBlockEntry(reader);
-    if (!entry) return tl::unexpected(std::move(entry.error()));
-    entries.push_back(std::move(*entry));
-  }
-  return entries;
-}
-
 }  // namespace
 
 ReadResult<HardwareType> read_HardwareType(TapeReader& reader) {
@@ -103,7 +91,8 @@ ReadResult<HardwareTypeBlock> read_HardwareTypeBlock(TapeReader& reader) {
   RecordReader record(reader, "HardwareTypeBlock");
   HardwareTypeBlock block;
   if (!record.field("entry_count", reader.read_u8(), block.entry_count) ||
-      !record.field("entries", read_entries(reader, block.entry_count), block.entries)) {
+      !record.field("entries", read_counted(reader, block.entry_count, read_HardwareTypeBlockEntry),
+                    block.entries)) {
     return record.failure();
   }
   return block;

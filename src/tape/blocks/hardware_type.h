@@ -25,6 +25,7 @@ struct HardwareTypeBlockEntry {
 };
 
 struct HardwareTypeBlock {
+  static constexpr BlockKind kind{.details = true};
   std::uint8_t entry_count = 0;
   std::vector<HardwareTypeBlockEntry> entries;
 };
@@ -42,7 +43,6 @@ std::string hardware_entry_text(const HardwareTypeBlockEntry& entry);
 
 // "HardwareTypeBlock: 2 entries".
 std::string block_text(const HardwareTypeBlock& block);
-inline std::uint8_t block_id(const HardwareTypeBlock&) { return 0x33; }
 // One line per entry, in file order.
 void block_details(const HardwareTypeBlock& block, LineSink& sink);
 

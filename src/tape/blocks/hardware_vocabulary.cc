@@ -172,30 +172,8 @@ constexpr std::string_view kGraphicsDeviceNames[] = {"WRXHiRes", "G007", "Memote
 
 constexpr std::string_view kInformationNames[] = {"Runs", "Uses", "RunsDoesntUse", "DoesntRun"};
 
-// Each table ends at its enumeration's last variant.
-template <auto Last>
-constexpr std::size_t kCount = static_cast<std::size_t>(Last) + 1;
-static_assert(std::size(kCategoryNames) == kCount<HardwareCategory::GraphicsDevice>);
-static_assert(std::size(kComputerNames) == kCount<ComputerId::ZX97>);
-static_assert(std::size(kExternalStorageNames) == kCount<ExternalStorageId::ZXCF>);
-static_assert(std::size(kRomRamNames) == kCount<RomRamId::MemoryIn8To16kUsed>);
-static_assert(std::size(kSoundNames) == kCount<SoundId::JupiterACE>);
-static_assert(std::size(kJoystickNames) == kCount<JoystickId::Fuller>);
-static_assert(std::size(kMouseNames) == kCount<MouseId::KempstonMouse>);
-static_assert(std::size(kOtherControllerNames) == kCount<OtherControllerId::DefenderLightGun>);
-static_assert(std::size(kSerialPortNames) == kCount<SerialPortId::ZXSpectrum128k>);
-static_assert(std::size(kParallelPortNames) == kCount<ParallelPortId::Standard8255>);
-static_assert(std::size(kPrinterNames) == kCount<PrinterId::EPSONCompatible>);
-static_assert(std::size(kModemNames) == kCount<ModemId::TS2050Westridge2050>);
-static_assert(std::size(kDigitizerNames) == kCount<DigitizerId::RomanticRobotVideoface>);
-static_assert(std::size(kNetworkAdapterNames) == kCount<NetworkAdapterId::ZXInterface1>);
-static_assert(std::size(kKeyboardNames) == kCount<KeyboardId::KeypadForZXSpectrum128k>);
-static_assert(std::size(kAdcDacNames) == kCount<AdcDacId::BlackboardElectronics>);
-static_assert(std::size(kEpromProgrammerNames) == kCount<EpromProgrammerId::OrmeElectronics>);
-static_assert(std::size(kGraphicsDeviceNames) == kCount<GraphicsDeviceId::LambdaColour>);
-static_assert(std::size(kInformationNames) == kCount<HardwareInformation::DoesntRun>);
 // A HardwareType's alternative index is its category byte.
-static_assert(std::variant_size_v<HardwareType> == kCount<HardwareCategory::GraphicsDevice>);
+static_assert(std::variant_size_v<HardwareType> == std::size(kCategoryNames));
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 namespace zarvel {
 
 struct InstructionsBlock {
+  static constexpr BlockKind kind{};
   // The bytes "nstr" in file order, read as a little-endian value.
   static constexpr std::uint32_t kMarker = 0x7274736E;
 
@@ -28,9 +29,6 @@ ReadResult<InstructionsBlock> read_InstructionsBlock(TapeReader& reader);
 
 // Shows the text only for the marked layout.
 std::string block_text(const InstructionsBlock& block);
-inline std::uint8_t block_id(const InstructionsBlock&) {
-  return static_cast<std::uint8_t>(BlockType::InstructionsBlock);
-}
 
 }  // namespace zarvel
 

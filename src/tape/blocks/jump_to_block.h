@@ -10,15 +10,13 @@
 namespace zarvel {
 
 struct JumpToBlock {
+  static constexpr BlockKind kind{};
   std::int16_t offset = 0;  // relative block number
 };
 
 ReadResult<JumpToBlock> read_JumpToBlock(TapeReader& reader);
 
 std::string block_text(const JumpToBlock& block);
-inline std::uint8_t block_id(const JumpToBlock&) {
-  return static_cast<std::uint8_t>(BlockType::JumpToBlock);
-}
 
 }  // namespace zarvel
 

@@ -9,12 +9,14 @@
 
 namespace zarvel {
 
-struct LoopEnd {};
+struct LoopEnd {
+  static constexpr BlockKind kind{};
+};
+
+// The block has no body: reads nothing.
+inline ReadResult<LoopEnd> read_LoopEnd(TapeReader&) { return LoopEnd{}; }
 
 std::string block_text(const LoopEnd& block);
-inline std::uint8_t block_id(const LoopEnd&) {
-  return static_cast<std::uint8_t>(BlockType::LoopEnd);
-}
 
 }  // namespace zarvel
 

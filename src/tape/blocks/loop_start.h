@@ -10,15 +10,13 @@
 namespace zarvel {
 
 struct LoopStart {
+  static constexpr BlockKind kind{};
   std::uint16_t repititions = 0;
 };
 
 ReadResult<LoopStart> read_LoopStart(TapeReader& reader);
 
 std::string block_text(const LoopStart& block);
-inline std::uint8_t block_id(const LoopStart&) {
-  return static_cast<std::uint8_t>(BlockType::LoopStart);
-}
 
 }  // namespace zarvel
 

@@ -11,6 +11,7 @@
 namespace zarvel {
 
 struct MessageBlock {
+  static constexpr BlockKind kind{};
   std::uint8_t display_for_secs = 0;
   std::uint8_t length = 0;
   std::vector<std::uint8_t> text;  // as read
@@ -19,9 +20,6 @@ struct MessageBlock {
 ReadResult<MessageBlock> read_MessageBlock(TapeReader& reader);
 
 std::string block_text(const MessageBlock& block);
-inline std::uint8_t block_id(const MessageBlock&) {
-  return static_cast<std::uint8_t>(BlockType::MessageBlock);
-}
 
 }  // namespace zarvel
 

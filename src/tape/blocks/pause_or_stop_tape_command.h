@@ -11,15 +11,13 @@
 namespace zarvel {
 
 struct PauseOrStopTapeCommand {
+  static constexpr BlockKind kind{.sound = true};
   std::uint16_t pause = 0;  // ms; 0 would stop a real tape, here it sounds as nothing
 };
 
 ReadResult<PauseOrStopTapeCommand> read_PauseOrStopTapeCommand(TapeReader& reader);
 
 std::string block_text(const PauseOrStopTapeCommand& block);
-inline std::uint8_t block_id(const PauseOrStopTapeCommand&) {
-  return static_cast<std::uint8_t>(BlockType::PauseOrStopTapeCommand);
-}
 // A silent pause; 0 ms gives no samples.
 std::vector<WaveformPtr> block_waveforms(const PauseOrStopTapeCommand& block,
                                          const ConfigRef& config, bool start_level);

@@ -11,6 +11,7 @@
 namespace zarvel {
 
 struct PulseSequence {
+  static constexpr BlockKind kind{.sound = true, .sets_level = true};
   std::uint8_t length = 0;                   // number of pulses
   std::vector<std::uint16_t> pulse_lengths;  // T-states, in playing order
 };
@@ -19,9 +20,6 @@ ReadResult<PulseSequence> read_PulseSequence(TapeReader& reader);
 
 // Lists at most the first twelve pulse lengths.
 std::string block_text(const PulseSequence& block);
-inline std::uint8_t block_id(const PulseSequence&) {
-  return static_cast<std::uint8_t>(BlockType::PulseSequence);
-}
 std::vector<WaveformPtr> block_waveforms(const PulseSequence& block, const ConfigRef& config,
                                          bool start_level);
 // Each pulse flips the level, even one of 0 T-states.

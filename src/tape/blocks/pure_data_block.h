@@ -7,14 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "tape/blocks.h"
 #include "record/data.h"
+#include "tape/blocks.h"
+#include "waveform/rom_timing.h"
 
 namespace zarvel {
 
 struct PureDataBlock {
-  std::uint16_t length_pulse_zero = 855;  // T-states
-  std::uint16_t length_pulse_one = 1710;
+  static constexpr BlockKind kind{.sound = true, .sets_level = true, .details = true};
+  std::uint16_t length_pulse_zero = kRomZeroBitPulse;  // T-states
+  std::uint16_t length_pulse_one = kRomOneBitPulse;
   std::uint16_t pause = 1000;  // ms
   DataPayload payload;         // holds the record's used_bits
 };
@@ -22,9 +24,6 @@ struct PureDataBlock {
 ReadResult<PureDataBlock> read_PureDataBlock(TapeReader& reader);
 
 std::string block_text(const PureDataBlock& block);
-inline std::uint8_t block_id(const PureDataBlock&) {
-  return static_cast<std::uint8_t>(BlockType::PureDataBlock);
-}
 // The data, then a low pause.
 std::vector<WaveformPtr> block_waveforms(const PureDataBlock& block, const ConfigRef& config,
                                          bool start_level);

@@ -11,6 +11,7 @@
 namespace zarvel {
 
 struct PureTone {
+  static constexpr BlockKind kind{.sound = true, .sets_level = true};
   std::uint16_t length_pulse = 0;  // T-states
   std::uint16_t length_tone = 0;   // pulses
 };
@@ -18,9 +19,6 @@ struct PureTone {
 ReadResult<PureTone> read_PureTone(TapeReader& reader);
 
 std::string block_text(const PureTone& block);
-inline std::uint8_t block_id(const PureTone&) {
-  return static_cast<std::uint8_t>(BlockType::PureTone);
-}
 std::vector<WaveformPtr> block_waveforms(const PureTone& block, const ConfigRef& config,
                                          bool start_level);
 // Each pulse flips the level.

@@ -1,15 +1,17 @@
-// A Block made of a record as read. Each block type's unit gives the record and free
-// functions for its behaviour, found by overloading on the record type:
-//   std::string block_text(const R&);                                      required
-//   std::uint8_t block_id(const R&);                                       required
-//   std::vector<WaveformPtr> block_waveforms(const R&, const ConfigRef&, bool);  optional
-//   bool block_end_level(const R&, const ConfigRef&, bool);                optional
-//   void block_details(const R&, LineSink&);                               optional
-// A missing optional one gives the Block default (one EmptyWaveform, level unchanged,
-// no detail lines).
+// A Block made of a record as read. Each block type's unit gives the record, which says in
+// `static constexpr BlockKind kind` what it does, and free functions found by overloading
+// on the record type:
+//   std::string block_text(const R&);                                        always
+//   std::vector<WaveformPtr> block_waveforms(const R&, const ConfigRef&, bool);  kind.sound
+//   bool block_end_level(const R&, const ConfigRef&, bool);                  kind.sets_level
+//   void block_details(const R&, LineSink&);                                 kind.details
+// A declared behaviour without its function, or a function the kind does not declare,
+// does not compile; what a kind leaves out gives the Block default (one EmptyWaveform,
+// level unchanged, no detail lines).
 #ifndef ZARVEL_TAPE_BLOCKS_RECORD_BLOCK_H_
 #define ZARVEL_TAPE_BLOCKS_RECORD_BLOCK_H_
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,13 +24,27 @@ namespace zarvel {
 template <typename Record>
 class RecordBlock final : public Block {
  public:
-  explicit RecordBlock(Record record) : record_(std::move(record)) {}
+  static constexpr BlockKind kKind = Record::kind;
+  static_assert(
+      kKind.sound ==
+          requires(const Record& r, const ConfigRef& c, bool l) { block_waveforms(r, c, l); },
+      "block_waveforms is defined exactly when the record's kind says sound");
+  static_assert(
+      kKind.sets_level ==
+          requires(const Record& r, const ConfigRef& c, bool l) { block_end_level(r, c, l); },
+      "block_end_level is defined exactly when the record's kind says sets_level");
+  static_assert(
+      kKind.details == requires(const Record& r, LineSink& sink) { block_details(r, sink); },
+      "block_details is defined exactly when the record's kind says details");
+
+  // `id` is the identifier the block was read under.
+  RecordBlock(Record record, std::uint8_t id) : record_(std::move(record)), id_(id) {}
 
   std::string text() const override { return block_text(record_); }
-  std::uint8_t id() const override { return block_id(record_); }
+  std::uint8_t id() const override { return id_; }
 
   std::vector<WaveformPtr> waveforms(const ConfigRef& config, bool start_level) const override {
-    if constexpr (requires { block_waveforms(record_, config, start_level); }) {
+    if constexpr (kKind.sound) {
       return block_waveforms(record_, config, start_level);
     } else {
       return Block::waveforms(config, start_level);
@@ -36,17 +52,17 @@ class RecordBlock final : public Block {
   }
 
   bool end_level(const ConfigRef& config, bool start_level) const override {
-    if constexpr (requires { block_end_level(record_, config, start_level); }) {
+    if constexpr (kKind.sets_level) {
       return block_end_level(record_, config, start_level);
     } else {
-      return start_level;
+      return Block::end_level(config, start_level);
     }
   }
 
   BlockPtr clone() const override { return BlockPtr(new RecordBlock(*this)); }
 
   void add_details(LineSink& sink) const override {
-    if constexpr (requires { block_details(record_, sink); }) block_details(record_, sink);
+    if constexpr (kKind.details) block_details(record_, sink);
   }
 
   const Record& record() const { return record_; }
@@ -54,13 +70,14 @@ class RecordBlock final : public Block {
  private:
   RecordBlock(const RecordBlock&) = default;
   Record record_;
+  std::uint8_t id_;
 };
 
-// Wraps a successfully read record as a block.
+// Wraps a successfully read record as a block read under `id`.
 template <typename Record>
-ReadResult<BlockPtr> make_block(ReadResult<Record> record) {
+ReadResult<BlockPtr> make_block(ReadResult<Record> record, std::uint8_t id) {
   if (!record) return tl::unexpected(std::move(record.error()));
-  return std::make_unique<RecordBlock<Record>>(std::move(*record));
+  return std::make_unique<RecordBlock<Record>>(std::move(*record), id);
 }
 
 }  // namespace zarvel

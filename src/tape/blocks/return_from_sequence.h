@@ -9,12 +9,16 @@
 
 namespace zarvel {
 
-struct ReturnFromSequence {};
+struct ReturnFromSequence {
+  static constexpr BlockKind kind{};
+};
+
+// The block has no body: reads nothing.
+inline ReadResult<ReturnFromSequence> read_ReturnFromSequence(TapeReader&) {
+  return ReturnFromSequence{};
+}
 
 std::string block_text(const ReturnFromSequence& block);
-inline std::uint8_t block_id(const ReturnFromSequence&) {
-  return static_cast<std::uint8_t>(BlockType::ReturnFromSequence);
-}
 
 }  // namespace zarvel
 

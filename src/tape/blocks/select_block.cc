@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "text/display_text.h"
 #include "record/record_reader.h"
+#include "text/display_text.h"
 
 namespace zarvel {
 
@@ -25,12 +25,10 @@ ReadResult<SelectBlock> read_SelectBlock(TapeReader& reader) {
   SelectBlock block;
   if (!record.field("length", reader.read_u16(), block.length)) return record.failure();
   if (block.length == 0) return block;
-  if (!record.field("entry_count", reader.read_u8(), block.entry_count)) return record.failure();
-  block.entries.reserve(block.entry_count);
-  for (int i = 0; i < block.entry_count; ++i) {
-    SelectBlockEntry entry;
-    if (!record.field("entries", read_SelectBlockEntry(reader), entry)) return record.failure();
-    block.entries.push_back(std::move(entry));
+  if (!record.field("entry_count", reader.read_u8(), block.entry_count) ||
+      !record.field("entries", read_counted(reader, block.entry_count, read_SelectBlockEntry),
+                    block.entries)) {
+    return record.failure();
   }
   return block;
 }

@@ -17,6 +17,7 @@ struct SelectBlockEntry {
 };
 
 struct SelectBlock {
+  static constexpr BlockKind kind{.details = true};
   std::uint16_t length = 0;  // as written; only tells whether entries follow
   std::uint8_t entry_count = 0;
   std::vector<SelectBlockEntry> entries;
@@ -30,9 +31,6 @@ ReadResult<SelectBlock> read_SelectBlock(TapeReader& reader);
 std::string entry_text(const SelectBlockEntry& entry);
 
 std::string block_text(const SelectBlock& block);
-inline std::uint8_t block_id(const SelectBlock&) {
-  return static_cast<std::uint8_t>(BlockType::SelectBlock);
-}
 // One line per entry, in order.
 void block_details(const SelectBlock& block, LineSink& sink);
 

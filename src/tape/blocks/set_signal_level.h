@@ -11,6 +11,7 @@
 namespace zarvel {
 
 struct SetSignalLevel {
+  static constexpr BlockKind kind{.sets_level = true};
   std::uint32_t length = 0;
   std::uint8_t signal_level = 1;      // 0 low, anything else high; 1 when the body has none
   std::vector<std::uint8_t> payload;  // the bytes after the level
@@ -19,9 +20,6 @@ struct SetSignalLevel {
 ReadResult<SetSignalLevel> read_SetSignalLevel(TapeReader& reader);
 
 std::string block_text(const SetSignalLevel& block);
-inline std::uint8_t block_id(const SetSignalLevel&) {
-  return static_cast<std::uint8_t>(BlockType::SetSignalLevel);
-}
 // The block's own level, whatever the level before it.
 inline bool block_end_level(const SetSignalLevel& block, const ConfigRef&, bool) {
   return block.signal_level != 0;

@@ -11,6 +11,7 @@
 namespace zarvel {
 
 struct SnapshotBlock {
+  static constexpr BlockKind kind{};
   std::uint8_t format = 0;   // 0 Z80, 1 SNA, others as read
   std::uint32_t length = 0;  // 3 bytes in the file
   std::vector<std::uint8_t> data;
@@ -19,9 +20,6 @@ struct SnapshotBlock {
 ReadResult<SnapshotBlock> read_SnapshotBlock(TapeReader& reader);
 
 std::string block_text(const SnapshotBlock& block);
-inline std::uint8_t block_id(const SnapshotBlock&) {
-  return static_cast<std::uint8_t>(BlockType::SnapshotBlock);
-}
 
 }  // namespace zarvel
 

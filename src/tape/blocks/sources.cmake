@@ -1,5 +1,6 @@
 list(APPEND ZARVEL_SOURCES
   src/tape/blocks/archive_info.cc
+  src/tape/blocks/block_table.cc
   src/tape/blocks/call_sequence.cc
   src/tape/blocks/custom_info_block.cc
   src/tape/blocks/data_block_details.cc
@@ -19,7 +20,6 @@ list(APPEND ZARVEL_SOURCES
   src/tape/blocks/pulse_sequence.cc
   src/tape/blocks/pure_data_block.cc
   src/tape/blocks/pure_tone.cc
-  src/tape/blocks/read_block.cc
   src/tape/blocks/return_from_sequence.cc
   src/tape/blocks/select_block.cc
   src/tape/blocks/set_signal_level.cc

@@ -7,11 +7,12 @@
 
 #include <fmt/format.h>
 
-#include "tape/blocks/data_block_details.h"
 #include "record/record_reader.h"
+#include "tape/blocks/data_block_details.h"
 #include "waveform/data_waveform.h"
 #include "waveform/pause_waveform.h"
 #include "waveform/pilot_waveform.h"
+#include "waveform/rom_timing.h"
 #include "waveform/sync_waveform.h"
 
 namespace zarvel {
@@ -45,7 +46,7 @@ namespace {
 // bytes has no flag byte; it takes the pilot of a data block.
 std::uint16_t pilot_pulses(const DataPayload& data) {
   const std::span<const std::uint8_t> bytes = data.bytes();
-  return !bytes.empty() && bytes[0] < 128 ? 8063 : 3223;
+  return !bytes.empty() && bytes[0] < 128 ? kRomHeaderPilotPulses : kRomDataPilotPulses;
 }
 
 }  // namespace
@@ -54,10 +55,12 @@ std::vector<WaveformPtr> block_waveforms(const StandardSpeedDataBlock& block,
                                          const ConfigRef& config, bool start_level) {
   // Both pilot counts are odd, so the pilot ends on the start level.
   std::vector<WaveformPtr> waveforms;
-  waveforms.push_back(
-      std::make_unique<PilotWaveform>(config, 2168, pilot_pulses(block.data), start_level));
-  waveforms.push_back(std::make_unique<SyncWaveform>(config, 667, !start_level, 735, start_level));
-  waveforms.push_back(std::make_unique<DataWaveform>(config, 855, 1710, block.data, !start_level));
+  waveforms.push_back(std::make_unique<PilotWaveform>(config, kRomPilotPulse,
+                                                      pilot_pulses(block.data), start_level));
+  waveforms.push_back(std::make_unique<SyncWaveform>(config, kRomSyncFirstPulse, !start_level,
+                                                     kRomSyncSecondPulse, start_level));
+  waveforms.push_back(std::make_unique<DataWaveform>(config, kRomZeroBitPulse, kRomOneBitPulse,
+                                                     block.data, !start_level));
   // Sync and data are an even number of pulses, so the last pulse is at start_level. A low
   // pause after a low pulse would only lengthen it, so the pause then opens with a high edge.
   auto pause = PauseWaveform::low(config, block.pause);

@@ -13,6 +13,7 @@
 namespace zarvel {
 
 struct StandardSpeedDataBlock {
+  static constexpr BlockKind kind{.sound = true, .sets_level = true, .details = true};
   std::uint16_t pause = 1000;  // ms
   DataPayload data;            // used_bits 8: every bit of every byte is played
 };
@@ -20,10 +21,7 @@ struct StandardSpeedDataBlock {
 ReadResult<StandardSpeedDataBlock> read_StandardSpeedDataBlock(TapeReader& reader);
 
 std::string block_text(const StandardSpeedDataBlock& block);
-inline std::uint8_t block_id(const StandardSpeedDataBlock&) {
-  return static_cast<std::uint8_t>(BlockType::StandardSpeedDataBlock);
-}
-// Pilot (8063 pulses before a header, 3223 before data), sync, data and a low pause.
+// The ROM's pilot (longer before a header), sync and data timings, then a low pause.
 std::vector<WaveformPtr> block_waveforms(const StandardSpeedDataBlock& block,
                                          const ConfigRef& config, bool start_level);
 // Without a pause: opposite to the start level, the level of the last pulse. After a pause:

@@ -11,6 +11,7 @@
 namespace zarvel {
 
 struct StopTapeIf48K {
+  static constexpr BlockKind kind{};
   std::uint32_t length = 0;
   std::vector<std::uint8_t> payload;  // empty in ordinary files
 };
@@ -18,9 +19,6 @@ struct StopTapeIf48K {
 ReadResult<StopTapeIf48K> read_StopTapeIf48K(TapeReader& reader);
 
 std::string block_text(const StopTapeIf48K& block);
-inline std::uint8_t block_id(const StopTapeIf48K&) {
-  return static_cast<std::uint8_t>(BlockType::StopTapeIf48K);
-}
 
 }  // namespace zarvel
 

@@ -11,6 +11,7 @@
 namespace zarvel {
 
 struct TextDescription {
+  static constexpr BlockKind kind{};
   std::uint8_t length = 0;
   std::vector<std::uint8_t> text;  // as read
 };
@@ -18,9 +19,6 @@ struct TextDescription {
 ReadResult<TextDescription> read_TextDescription(TapeReader& reader);
 
 std::string block_text(const TextDescription& block);
-inline std::uint8_t block_id(const TextDescription&) {
-  return static_cast<std::uint8_t>(BlockType::TextDescription);
-}
 
 }  // namespace zarvel
 

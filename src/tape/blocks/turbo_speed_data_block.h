@@ -7,28 +7,27 @@
 #include <string>
 #include <vector>
 
-#include "tape/blocks.h"
 #include "record/data.h"
+#include "tape/blocks.h"
+#include "waveform/rom_timing.h"
 
 namespace zarvel {
 
 struct TurboSpeedDataBlock {
-  std::uint16_t length_pulse_pilot = 2168;  // T-states
-  std::uint16_t length_pulse_sync_first = 667;
-  std::uint16_t length_pulse_sync_second = 735;
-  std::uint16_t length_pulse_zero = 855;
-  std::uint16_t length_pulse_one = 1710;
-  std::uint16_t length_tone_pilot = 3223;  // pulses
-  std::uint16_t pause = 1000;              // ms
-  DataPayload payload;                     // holds the record's used_bits
+  static constexpr BlockKind kind{.sound = true, .sets_level = true, .details = true};
+  std::uint16_t length_pulse_pilot = kRomPilotPulse;  // T-states
+  std::uint16_t length_pulse_sync_first = kRomSyncFirstPulse;
+  std::uint16_t length_pulse_sync_second = kRomSyncSecondPulse;
+  std::uint16_t length_pulse_zero = kRomZeroBitPulse;
+  std::uint16_t length_pulse_one = kRomOneBitPulse;
+  std::uint16_t length_tone_pilot = kRomDataPilotPulses;  // pulses
+  std::uint16_t pause = 1000;                             // ms
+  DataPayload payload;                                    // holds the record's used_bits
 };
 
 ReadResult<TurboSpeedDataBlock> read_TurboSpeedDataBlock(TapeReader& reader);
 
 std::string block_text(const TurboSpeedDataBlock& block);
-inline std::uint8_t block_id(const TurboSpeedDataBlock&) {
-  return static_cast<std::uint8_t>(BlockType::TurboSpeedDataBlock);
-}
 // Pilot, sync and data with the block's timings, then a silent pause.
 std::vector<WaveformPtr> block_waveforms(const TurboSpeedDataBlock& block, const ConfigRef& config,
                                          bool start_level);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "record/record_reader.h"
+#include "tape/blocks/block_table.h"
 
 namespace zarvel {
 namespace {
@@ -40,10 +41,9 @@ std::string block_text(const UndefinedBlockTypeBlock& block) {
 }
 
 std::string block_text(const UnsupportedBlockTypeBlock& block) {
-  const auto type = block_type_from_byte(block.block_type);
+  const BlockTableEntry* entry = find_block_entry(block.block_type);
   return fmt::format("UnsupportedBlockTypeBlock: {} ({:#x})",
-                     type ? block_type_name(*type) : std::string_view("Undefined"),
-                     block.block_type);
+                     entry ? entry->name : std::string_view("Undefined"), block.block_type);
 }
 
 }  // namespace zarvel

@@ -12,11 +12,13 @@
 namespace zarvel {
 
 struct UndefinedBlockTypeBlock {
+  static constexpr BlockKind kind{};
   std::uint8_t block_type = 0xFF;  // the identifier byte
   std::vector<std::uint8_t> payload;
 };
 
 struct UnsupportedBlockTypeBlock {
+  static constexpr BlockKind kind{};
   std::uint8_t block_type = 0x16;
   std::vector<std::uint8_t> payload;
 };
@@ -27,11 +29,8 @@ ReadResult<UnsupportedBlockTypeBlock> read_UnsupportedBlockTypeBlock(TapeReader&
                                                                      std::uint8_t block_type);
 
 std::string block_text(const UndefinedBlockTypeBlock& block);
-// 0xFF whatever byte the block was read with.
-inline std::uint8_t block_id(const UndefinedBlockTypeBlock&) { return 0xFF; }
 
 std::string block_text(const UnsupportedBlockTypeBlock& block);
-inline std::uint8_t block_id(const UnsupportedBlockTypeBlock& block) { return block.block_type; }
 
 }  // namespace zarvel
 

@@ -79,7 +79,7 @@ TEST(HardwareTypeBlock, ReadsEntriesAndShowsOneLinePerEntry) {
     EXPECT_EQ(body.reader.position(), c.body.size());
     EXPECT_EQ(block->entries.size(), block->entry_count);
 
-    RecordBlock<HardwareTypeBlock> wrapped(*block);
+    RecordBlock<HardwareTypeBlock> wrapped(*block, 0x33);
     EXPECT_EQ(wrapped.text(), c.text);
     EXPECT_EQ(wrapped.id(), 0x33);
     RecordingLineSink sink;
@@ -98,12 +98,12 @@ TEST(HardwareTypeBlock, UnknownCategoryKeepsItsIdentifierByte) {
   EXPECT_FALSE(unknown.hardware_type.is_known());
   EXPECT_EQ(unknown.hardware_type.byte, 0x11);
   EXPECT_EQ(unknown.unknown_hardware_id, 5);
-  EXPECT_EQ(unknown.information.known, HardwareInformation::RunsDoesntUse);
+  EXPECT_EQ(vocabulary_text(unknown.information), "RunsDoesntUse");
 
   const HardwareTypeBlockEntry& known = block->entries[1];
   ASSERT_TRUE(known.hardware_type.is_known());
-  EXPECT_EQ(hardware_category(*known.hardware_type.known), HardwareCategory::Computer);
-  EXPECT_EQ(std::get<ByteEnum<ComputerId>>(*known.hardware_type.known).known, ComputerId::ZX97);
+  EXPECT_EQ(hardware_category(*known.hardware_type.known), HardwareCategory{0x00});
+  EXPECT_EQ(vocabulary_text(std::get<ByteEnum<ComputerId>>(*known.hardware_type.known)), "ZX97");
   EXPECT_EQ(known.unknown_hardware_id, 0);
   EXPECT_EQ(hardware_entry_text(known), "Computer::ZX97: Runs");
 }
@@ -151,9 +151,9 @@ TEST(HardwareTypeBlock, DamagedRealTapeFailsAtTheFirstEntry) {
 }
 
 TEST(HardwareVocabulary, FirstAndLastNamesOfEachEnumeration) {
-  EXPECT_EQ(hardware_category_prefix(HardwareCategory::Computer), "Computer::");
-  EXPECT_EQ(hardware_category_prefix(HardwareCategory::EpromProgrammer), "EpromProgrammer::");
-  EXPECT_EQ(hardware_category_prefix(HardwareCategory::GraphicsDevice), "GraphicsDevice::");
+  EXPECT_EQ(hardware_category_prefix(HardwareCategory{0x00}), "Computer::");
+  EXPECT_EQ(hardware_category_prefix(HardwareCategory{0x0F}), "EpromProgrammer::");
+  EXPECT_EQ(hardware_category_prefix(HardwareCategory{0x10}), "GraphicsDevice::");
 
   struct Case {
     std::uint8_t category;

@@ -1,0 +1,119 @@
+#include "tape/blocks/block_table.h"
+
+#include <algorithm>
+#include <iterator>
+#include <type_traits>
+#include <utility>
+
+#include "tape/blocks/archive_info.h"
+#include "tape/blocks/call_sequence.h"
+#include "tape/blocks/custom_info_block.h"
+#include "tape/blocks/direct_recording.h"
+#include "tape/blocks/emulation_info.h"
+#include "tape/blocks/glue_block.h"
+#include "tape/blocks/group_end.h"
+#include "tape/blocks/group_start.h"
+#include "tape/blocks/hardware_type.h"
+#include "tape/blocks/instructions_block.h"
+#include "tape/blocks/jump_to_block.h"
+#include "tape/blocks/loop_end.h"
+#include "tape/blocks/loop_start.h"
+#include "tape/blocks/message_block.h"
+#include "tape/blocks/pause_or_stop_tape_command.h"
+#include "tape/blocks/pulse_sequence.h"
+#include "tape/blocks/pure_data_block.h"
+#include "tape/blocks/pure_tone.h"
+#include "tape/blocks/record_block.h"
+#include "tape/blocks/return_from_sequence.h"
+#include "tape/blocks/select_block.h"
+#include "tape/blocks/set_signal_level.h"
+#include "tape/blocks/snapshot_block.h"
+#include "tape/blocks/standard_speed_data_block.h"
+#include "tape/blocks/stop_tape_if_48k.h"
+#include "tape/blocks/text_description.h"
+#include "tape/blocks/turbo_speed_data_block.h"
+#include "tape/blocks/undefined_block_type_block.h"
+
+namespace zarvel {
+namespace {
+
+// Calls a unit's reader, read_R(reader) or read_R(reader, id), and wraps its record.
+template <auto Read>
+ReadResult<BlockPtr> read_entry(TapeReader& reader, std::uint8_t id) {
+  if constexpr (std::is_invocable_v<decltype(Read), TapeReader&, std::uint8_t>) {
+    return make_block(Read(reader, id), id);
+  } else {
+    return make_block(Read(reader), id);
+  }
+}
+
+template <typename Record, typename... Args>
+Record record_of(ReadResult<Record> (*)(TapeReader&, Args...));
+
+// The entry whose reader is `Read`; its kind is the kind of the record `Read` returns.
+template <auto Read>
+constexpr BlockTableEntry entry(std::uint8_t id, std::string_view name) {
+  return {id, name, decltype(record_of(Read))::kind, &read_entry<Read>};
+}
+
+constexpr BlockTableEntry kBlockTable[] = {
+    entry<read_StandardSpeedDataBlock>(0x10, "StandardSpeedDataBlock"),
+    entry<read_TurboSpeedDataBlock>(0x11, "TurboSpeedDataBlock"),
+    entry<read_PureTone>(0x12, "PureTone"),
+    entry<read_PulseSequence>(0x13, "PulseSequence"),
+    entry<read_PureDataBlock>(0x14, "PureDataBlock"),
+    entry<read_DirectRecording>(0x15, "DirectRecording"),
+    entry<read_UnsupportedBlockTypeBlock>(0x16, "C64ROMTypeDataBlock"),
+    entry<read_UnsupportedBlockTypeBlock>(0x17, "C64TurboTapeDataBlock"),
+    entry<read_UnsupportedBlockTypeBlock>(0x18, "CSWRecording"),
+    entry<read_UnsupportedBlockTypeBlock>(0x19, "GeneralizedDataBlock"),
+    entry<read_PauseOrStopTapeCommand>(0x20, "PauseOrStopTapeCommand"),
+    entry<read_GroupStart>(0x21, "GroupStart"),
+    entry<read_GroupEnd>(0x22, "GroupEnd"),
+    entry<read_JumpToBlock>(0x23, "JumpToBlock"),
+    entry<read_LoopStart>(0x24, "LoopStart"),
+    entry<read_LoopEnd>(0x25, "LoopEnd"),
+    entry<read_CallSequence>(0x26, "CallSequence"),
+    entry<read_ReturnFromSequence>(0x27, "ReturnFromSequence"),
+    entry<read_SelectBlock>(0x28, "SelectBlock"),
+    entry<read_StopTapeIf48K>(0x2A, "StopTapeIf48K"),
+    entry<read_SetSignalLevel>(0x2B, "SetSignalLevel"),
+    entry<read_TextDescription>(0x30, "TextDescription"),
+    entry<read_MessageBlock>(0x31, "MessageBlock"),
+    entry<read_ArchiveInfo>(0x32, "ArchiveInfo"),
+    entry<read_HardwareTypeBlock>(0x33, "HardwareType"),
+    entry<read_EmulationInfo>(0x34, "EmulationInfo"),
+    entry<read_CustomInfoBlock>(0x35, "CustomInfoBlock"),
+    entry<read_SnapshotBlock>(0x40, "SnapshotBlock"),
+    entry<read_InstructionsBlock>(0x49, "InstructionsBlock"),
+    entry<read_GlueBlock>(0x5A, "GlueBlock"),
+    entry<read_UndefinedBlockTypeBlock>(0xFF, "Undefined"),
+};
+
+constexpr bool ids_ascend() {
+  for (std::size_t i = 1; i < std::size(kBlockTable); ++i) {
+    if (kBlockTable[i - 1].id >= kBlockTable[i].id) return false;
+  }
+  return true;
+}
+// The lookup below searches by halves.
+static_assert(ids_ascend(), "block table entries must be in ascending identifier order");
+
+}  // namespace
+
+std::span<const BlockTableEntry> block_table() { return kBlockTable; }
+
+const BlockTableEntry* find_block_entry(std::uint8_t id) {
+  const auto* found = std::lower_bound(
+      std::begin(kBlockTable), std::end(kBlockTable), id,
+      [](const BlockTableEntry& entry, std::uint8_t wanted) { return entry.id < wanted; });
+  return found != std::end(kBlockTable) && found->id == id ? found : nullptr;
+}
+
+ReadResult<BlockPtr> read_block(std::uint8_t id, TapeReader& reader) {
+  if (const BlockTableEntry* entry = find_block_entry(id)) return entry->read(reader, id);
+  // Every unlisted identifier is one undefined block, 0xFF.
+  return make_block(read_UndefinedBlockTypeBlock(reader, id), 0xFF);
+}
+
+}  // namespace zarvel

@@ -1,0 +1,38 @@
+// The block table: one entry per block identifier, giving its name, how it behaves and
+// the reader of its body. Reading, naming and dispatch all go through it, so a new block
+// type is one entry here and one unit beside this file.
+#ifndef ZARVEL_TAPE_BLOCKS_BLOCK_TABLE_H_
+#define ZARVEL_TAPE_BLOCKS_BLOCK_TABLE_H_
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "record/read_error.h"
+#include "record/tape_reader.h"
+#include "tape/blocks.h"
+
+namespace zarvel {
+
+struct BlockTableEntry {
+  std::uint8_t id;
+  std::string_view name;  // "StandardSpeedDataBlock", ..., "Undefined"
+  BlockKind kind;         // the behaviours its record declares
+  // Reads the body after the identifier byte; on failure the reader is back just after it.
+  ReadResult<BlockPtr> (*read)(TapeReader& reader, std::uint8_t id);
+};
+
+// Every listed block type, in identifier order.
+std::span<const BlockTableEntry> block_table();
+
+// The entry of `id`, or nullptr when no block type has that identifier.
+const BlockTableEntry* find_block_entry(std::uint8_t id);
+
+// Reads the body of one block whose identifier byte `id` was just consumed, and wraps the
+// record as a Block; an unlisted identifier reads as an UndefinedBlockTypeBlock. On
+// failure the reader is back just after the identifier byte.
+ReadResult<BlockPtr> read_block(std::uint8_t id, TapeReader& reader);
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_TAPE_BLOCKS_BLOCK_TABLE_H_
