@@ -31,10 +31,10 @@ class SequenceWaveform final : public Waveform {
     return (*samples_)[index_++];
   }
   std::optional<Duration> duration() const override {
-    return duration_from_seconds(static_cast<double>(samples_->size()) / sample_rate());
+    return duration_from_seconds(static_cast<double>(samples_->size()) / config()->sample_rate);
   }
   SeekResult seek_to(Duration position) override {
-    index_ = static_cast<std::size_t>(to_seconds(position) * sample_rate() + 0.5);
+    index_ = static_cast<std::size_t>(to_seconds(position) * config()->sample_rate + 0.5);
     return {};
   }
   std::string text() const override { return "SequenceWaveform"; }

@@ -115,7 +115,7 @@ TEST_P(WaveformProperties, FillGivesWhatNextGivesFromAnyPosition) {
       const WaveformPtr wave = fresh->clone();
       skip(*wave, random.below(length + 2));
       if (random.chance(40)) {
-        (void)wave->seek_to(testing::time_of_sample(random.below(length + 2), wave->sample_rate()));
+        (void)wave->seek_to(testing::time_of_sample(random.below(length + 2), wave->config()->sample_rate));
       }
       const WaveformPtr by_next = wave->clone();
       const WaveformPtr by_fill = wave->clone();
@@ -128,7 +128,7 @@ TEST_P(WaveformProperties, FillGivesWhatNextGivesFromAnyPosition) {
       if (random.chance(30)) {
         // What the two ways of playing left behind must not show after a seek either.
         const Duration position = testing::time_of_sample(
-            random.chance(50) ? 0 : random.below(length + 2), wave->sample_rate());
+            random.chance(50) ? 0 : random.below(length + 2), wave->config()->sample_rate);
         (void)by_fill->seek_to(position);
         (void)by_next->seek_to(position);
       }
@@ -144,7 +144,7 @@ TEST_P(WaveformProperties, SeekLandsWhereSkippingFromTheStartLands) {
     const WaveformPtr fresh = random_waveform(GetParam(), random);
     SCOPED_TRACE(::testing::Message() << "round " << round << ": " << fresh->text());
     const std::vector<float> all = drain(*fresh->clone());
-    const std::uint32_t rate = fresh->sample_rate();
+    const std::uint32_t rate = fresh->config()->sample_rate;
     std::vector<std::uint64_t> targets = {0, all.size(), all.size() + 1, all.size() / 2};
     for (int i = 0; i < 12; ++i) targets.push_back(random.below(all.size() + 1));
     for (const std::uint64_t target : targets) {
