@@ -1,7 +1,8 @@
 // Renders a tape from the fuzzer's bytes as convert and play do: every block's waveforms at
 // the level carried from block to block, drained with `fill` and `next`, seeked to a few
 // positions, pictured and dumped. A waveform of millions of samples (a long pause, a huge
-// pilot) is sampled at its start and near its end only, so one input stays fast.
+// pilot) is sampled at its start and near its end only, so one input stays fast. The tape's
+// flow is walked too: the walk must end within its cap on blocks of the tape.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include "fuzz_targets.h"
 #include "waveform/config.h"
 #include "waveform/duration.h"
+#include "signal/tape_flow.h"
 #include "signal/tape_signal.h"
 #include "waveform/waveform.h"
 
@@ -109,10 +111,26 @@ void drain(Waveform& waveform) {
   }
 }
 
-void render(const TzxData& tape, const ConfigRef& config) {
+// The tape's flow, followed: the walk ends, within its cap, on blocks of the tape, or gives a
+// message. The start of the order is rendered.
+std::vector<std::size_t> followed_order(const TzxData& tape) {
+  const auto order = play_order(tape.blocks, true);
+  if (!order) {
+    fuzz::require(!order.error().empty(), "a flow refused without a message");
+    return {};
+  }
+  fuzz::require(order->size() <= kMaxFlowBlocks, "the flow walked past its cap");
+  for (const std::size_t index : *order) {
+    fuzz::require(index < tape.blocks.size(), "the flow left the tape");
+  }
+  return std::vector<std::size_t>(order->begin(),
+                                  order->begin() + std::min<std::size_t>(order->size(), 64));
+}
+
+void render(const TzxData& tape, const ConfigRef& config, const std::vector<std::size_t>& order) {
   TapeSignal signal(config);
-  for (const BlockPtr& block : tape.blocks) {
-    std::vector<WaveformPtr> waveforms = signal.next(*block);
+  for (const std::size_t index : order) {
+    std::vector<WaveformPtr> waveforms = signal.next(*tape.blocks[index]);
     fuzz::require(!waveforms.empty(), "a block gave no waveform");
     for (const WaveformPtr& waveform : waveforms) {
       look_at(*waveform);
@@ -131,8 +149,11 @@ void render_target(std::span<const std::uint8_t> bytes) {
   const auto tape = read_tape(bytes);
   if (!tape) return;
   static const ConfigRef standard = make_config();
-  render(*tape, standard);
-  render(*tape, make_config(kConfigs[bytes.back() % kConfigs.size()]));
+  const auto file_order = play_order(tape->blocks, false);
+  fuzz::require(file_order.has_value(), "file order refused");
+  render(*tape, standard, *file_order);
+  render(*tape, make_config(kConfigs[bytes.back() % kConfigs.size()]), *file_order);
+  render(*tape, standard, followed_order(*tape));
 }
 
 }  // namespace fuzz

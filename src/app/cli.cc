@@ -108,6 +108,13 @@ struct ConfigTexts {
   }
 };
 
+void add_follow_flow(CLI::App& command, bool& follow_flow, std::string_view what) {
+  command.add_flag("--follow-flow", follow_flow,
+                   fmt::format("{} the blocks in the order the tape's loops, jumps and calls "
+                               "give. Without it every block sounds once, in file order",
+                               what));
+}
+
 void add_file_name(CLI::App& command, std::string& file_name) {
   command.add_option("FILE_NAME", file_name, "The tape file (tzx / cdt)")
       ->required()
@@ -145,12 +152,14 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
                        "The filename to output to. Defaults to the same name as the tzx / cdt "
                        "file with a .wav extension if not supplied")
           ->type_name("OUTPUT_FILE_NAME");
+  add_follow_flow(*convert, convert_args.follow_flow, "Render");
 
   CLI::App* inspect = app.add_subcommand("inspect", "Inspect a tape file");
   InspectArgs inspect_args;
   add_file_name(*inspect, inspect_args.file.file_name);
   inspect->add_flag("-w,--waveforms", inspect_args.waveforms,
                     "Include waveforms in the inspection");
+  add_follow_flow(*inspect, inspect_args.follow_flow, "List");
 
   CLI::App* play = app.add_subcommand("play", "Play a tape file");
   ConfigTexts play_config;

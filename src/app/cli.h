@@ -29,11 +29,13 @@ struct ConvertArgs {
   ConfigArgs config;
   FileArgs file;
   std::optional<std::string> output_file_name;
+  bool follow_flow = false;
 };
 
 struct InspectArgs {
   FileArgs file;
   bool waveforms = false;
+  bool follow_flow = false;
 };
 
 struct PlayArgs {

@@ -50,10 +50,10 @@ Result<> run(const Command& command) {
   if (!tape) return tl::unexpected(std::move(tape.error()));
   if (const auto* args = std::get_if<ConvertArgs>(&command)) {
     return convert(wav_path_for(args->file.file_name, args->output_file_name), config,
-                   std::move(*tape));
+                   std::move(*tape), args->follow_flow);
   }
   if (const auto* args = std::get_if<InspectArgs>(&command)) {
-    return inspect(args->file.file_name, config, args->waveforms, *tape);
+    return inspect(args->file.file_name, config, args->waveforms, *tape, stdout, args->follow_flow);
   }
   const auto& args = std::get<PlayArgs>(command);
   return play(args.file.file_name, config, std::move(*tape));

@@ -16,8 +16,11 @@ namespace zarvel {
 std::filesystem::path wav_path_for(const std::string& tape_file_name,
                                    const std::optional<std::string>& output_file_name);
 
-// Converts the tape into `output`; on an output failure nothing partial is left behind.
-Result<> convert(const std::filesystem::path& output, const ConfigRef& config, TzxData tape);
+// Converts the tape into `output`, its blocks in file order or, with `follow_flow`, as the
+// tape's flow orders them. A flow that cannot be followed is returned before the output is
+// opened; on an output failure nothing partial is left behind.
+Result<> convert(const std::filesystem::path& output, const ConfigRef& config, TzxData tape,
+                 bool follow_flow = false);
 
 }  // namespace zarvel
 

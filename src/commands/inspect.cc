@@ -7,6 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "signal/tape_flow.h"
+#include "signal/tape_signal.h"
+
 namespace zarvel {
 namespace {
 
@@ -50,18 +53,24 @@ class Listing final : public LineSink {
 }  // namespace
 
 Result<> inspect(const std::string& file_name, const ConfigRef& config, bool waveforms,
-                 const TzxData& tape, std::FILE* out) {
+                 const TzxData& tape, std::FILE* out, bool follow_flow) {
+  const auto order = play_order(tape.blocks, follow_flow);
+  if (!order) return tl::unexpected(Failure{fmt::format("Error: {}", order.error())});
   Listing listing(out);
   listing.line(fmt::format("TZX file: {}", file_name));
   listing.line(fmt::format("Platform:  {}", platform_name(config->platform)));
   listing.line(fmt::format("Header:   {}", header_text(tape.header)));
   const std::size_t count = tape.blocks.size();
-  for (std::size_t i = 0; i < count; ++i) {
+  // In file order every block's waveforms are built from the high level; a followed flow is
+  // listed as it is heard, each block where the blocks heard before it left the signal.
+  TapeSignal signal(config);
+  for (const std::size_t i : *order) {
     const Block& block = *tape.blocks[i];
     listing.line(fmt::format("Block {:3}/{:3}: {}", i + 1, count, block.text()));
     block.add_details(listing);
     if (waveforms) {
-      for (const WaveformPtr& waveform : block.waveforms(config, true)) {
+      for (const WaveformPtr& waveform :
+           follow_flow ? signal.next(block) : block.waveforms(config, true)) {
         listing.line(fmt::format("  Waveform: {}", waveform->text()));
       }
     }

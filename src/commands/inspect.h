@@ -12,10 +12,12 @@
 namespace zarvel {
 
 // Lists the tape on `out`; with `waveforms`, one line per waveform of each block, every
-// block built from the high level. A write failure is returned ("Error: <reason>"; no
-// message for a closed pipe).
+// block built from the high level. With `follow_flow` the blocks are listed as the tape's
+// flow orders them (a block heard again is listed again), their waveforms as they are heard;
+// a flow that cannot be followed is returned before anything is listed. A write failure is
+// returned ("Error: <reason>"; no message for a closed pipe).
 Result<> inspect(const std::string& file_name, const ConfigRef& config, bool waveforms,
-                 const TzxData& tape, std::FILE* out = stdout);
+                 const TzxData& tape, std::FILE* out = stdout, bool follow_flow = false);
 
 }  // namespace zarvel
 

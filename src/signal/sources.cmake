@@ -1,3 +1,4 @@
 list(APPEND ZARVEL_SOURCES
+  src/signal/tape_flow.cc
   src/signal/tape_signal.cc
 )

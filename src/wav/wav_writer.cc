@@ -121,7 +121,9 @@ void to_pcm16(std::span<const float> in, std::span<std::int16_t> out) {
   for (; i < in.size(); ++i) out[i] = to_pcm16(in[i]);
 }
 
-tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config, const TzxData& tape) {
+tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config,
+                                          const std::vector<BlockPtr>& blocks,
+                                          std::span<const std::size_t> order) {
   SF_INFO info{};
   info.samplerate = static_cast<int>(std::min<std::uint32_t>(config->sample_rate, INT32_MAX));
   info.channels = 1;
@@ -132,8 +134,8 @@ tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config, const
   // On the heap: two chunks are too large for a thread's stack to carry lightly.
   const auto writer = std::make_unique<PcmWriter>(wav.get());
   TapeSignal signal(config);
-  for (const BlockPtr& block : tape.blocks) {
-    for (const WaveformPtr& waveform : signal.next(*block)) {
+  for (const std::size_t index : order) {
+    for (const WaveformPtr& waveform : signal.next(*blocks[index])) {
       if (auto written = writer->put(*waveform); !written) return write_failure(written.error());
     }
   }
@@ -144,11 +146,12 @@ tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config, const
 }
 
 tl::expected<void, std::string> write_wav_unseekable(int fd, const ConfigRef& config,
-                                                     const TzxData& tape) {
+                                                     const std::vector<BlockPtr>& blocks,
+                                                     std::span<const std::size_t> order) {
   std::FILE* aside = std::tmpfile();
   if (!aside)
     return tl::unexpected(fmt::format("Cannot open output wav file: {}", strerror(errno)));
-  auto written = write_wav(fileno(aside), config, tape);
+  auto written = write_wav(fileno(aside), config, blocks, order);
   if (written) {
     written = copy_all(fileno(aside), fd).map_error([](std::string e) {
       return fmt::format("Cannot write output wav file: {}", e);

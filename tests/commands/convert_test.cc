@@ -119,6 +119,77 @@ TEST(ConvertCommand, RateAndSpeedScaleThePulses) {
   }
 }
 
+// Followed, the loop plays its tone three times and the jump steps over the short tone; not
+// followed, every block sounds once in file order.
+TEST(ConvertCommand, FollowFlowRepeatsAndSkipsBlocks) {
+  const auto tape = TapeBuilder()
+                        .header()
+                        .loop_start(3)
+                        .pure_tone(2168, 1)
+                        .loop_end()
+                        .jump_to_block(2)
+                        .pure_tone(855, 5)
+                        .pulse_sequence({667})
+                        .write();
+  const ScopedTempDir dir;
+  const auto followed = dir.path() / "followed.wav";
+  const auto in_file_order = dir.path() / "file_order.wav";
+  ASSERT_EQ(run_zarvel({"convert", "--follow-flow", "-o", followed.string(), tape.string()}).status,
+            0);
+  ASSERT_EQ(run_zarvel({"convert", "-o", in_file_order.string(), tape.string()}).status, 0);
+  const std::vector<std::pair<short, std::size_t>> three_tones_then_pulse = {
+      {32767, 27}, {-32767, 27}, {32767, 27}, {-32767, 8}};
+  EXPECT_EQ(runs(read_wav(followed).samples), three_tones_then_pulse);
+  const auto file_order_runs = runs(read_wav(in_file_order).samples);
+  ASSERT_EQ(file_order_runs.size(), 7u);  // one long pulse, five short ones, the last pulse
+  EXPECT_EQ(file_order_runs[0].second, 27u);
+  EXPECT_EQ(file_order_runs[1].second, 11u);
+}
+
+// The shared tapes with jumps and loops convert both ways; followed, the skipped tone is gone
+// and the looped one sounds twice.
+TEST(ConvertCommand, SharedFlowTapesConvert) {
+  struct Case {
+    const char* tape;
+    std::size_t times;  // followed length = file order length × times ÷ per
+    std::size_t per;
+  };
+  const Case cases[] = {{"lsp_jump.tzx", 1, 2},
+                        {"lsp_loop.tzx", 1, 1},
+                        {"lsp_loop2.tzx", 2, 1},
+                        {"lsp_loopend.tzx", 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tape);
+    const auto tape = testing::shared_tape(c.tape);
+    if (tape.empty()) GTEST_SKIP() << "no shared tapes folder";
+    const ScopedTempDir dir;
+    const auto followed = dir.path() / "followed.wav";
+    const auto in_file_order = dir.path() / "file_order.wav";
+    const auto result =
+        run_zarvel({"convert", "--follow-flow", "-o", followed.string(), tape.string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    ASSERT_EQ(run_zarvel({"convert", "-o", in_file_order.string(), tape.string()}).status, 0);
+    EXPECT_EQ(read_wav(followed).samples.size() * c.per,
+              read_wav(in_file_order).samples.size() * c.times);
+  }
+}
+
+// A flow that cannot be followed stops the command before the output is touched.
+TEST(ConvertCommand, FlowThatNeverEndsStopsBeforeTheOutput) {
+  const auto tape = TapeBuilder().header().pure_tone(2168, 1).jump_to_block(0).write();
+  const ScopedTempDir dir;
+  const auto kept = dir.path() / "kept.wav";
+  std::ofstream(kept) << "before";
+  const auto result = run_zarvel({"convert", "--follow-flow", "-o", kept.string(), tape.string()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Error: the tape's flow never ends: block 2 jumps to itself\n");
+  EXPECT_EQ(slurp(kept), "before");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  // Not followed, the same tape converts.
+  EXPECT_EQ(run_zarvel({"convert", "-o", kept.string(), tape.string()}).status, 0);
+}
+
 TEST(ConvertCommand, TapeWithoutBlocksGivesAnEmptyWav) {
   const ScopedTempDir dir;
   const auto tape = TapeBuilder().header().write();

@@ -90,6 +90,35 @@ TEST(InspectListing, TapeTextCannotSendControlSequences) {
   }
 }
 
+// Followed, blocks are listed as heard, with their own numbers, and a repeated block again.
+TEST(InspectListing, FollowFlowListsBlocksAsHeard) {
+  const auto file = TapeBuilder()
+                        .header()
+                        .loop_start(2)
+                        .pure_tone(2168, 1)
+                        .loop_end()
+                        .jump_to_block(2)
+                        .pause(0)
+                        .pause(5)
+                        .write();
+  const auto result = testing::run_zarvel({"inspect", "-w", "--follow-flow", file.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::vector<std::string> blocks;
+  for (const std::string& line : lines(result.out)) {
+    if (line.starts_with("Block")) blocks.push_back(line.substr(0, 14));
+  }
+  const std::vector<std::string> heard = {"Block   1/  6:", "Block   2/  6:", "Block   3/  6:",
+                                          "Block   2/  6:", "Block   3/  6:", "Block   4/  6:",
+                                          "Block   6/  6:"};
+  EXPECT_EQ(blocks, heard);
+
+  const auto endless = TapeBuilder().header().jump_to_block(1).jump_to_block(-1).write();
+  const auto refused = testing::run_zarvel({"inspect", "--follow-flow", endless.string()});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "Error: the tape's flow never ends: block 2 jumps back to block 1\n");
+}
+
 // Every real tape lists without failing (the damaged ones too, with the blocks that read).
 TEST(InspectListing, RealTapesList) {
   const auto tapes = testing::shared_tapes();

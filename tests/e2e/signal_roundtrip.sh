@@ -3,7 +3,12 @@
 # audio2tape (Debian's fuse-emulator-utils) reads the WAV back into a tape, and the data bytes
 # of every block must come back unchanged, compared as TAP files written by tapeconv.
 #
-#   signal_roundtrip.sh ZARVEL TAPE
+#   signal_roundtrip.sh ZARVEL TAPE [--follow-flow REFERENCE]
+#
+# With --follow-flow, TAPE is converted following its flow (its pilots built by loops and
+# calls, say), and must decode to the data of REFERENCE, the same program in plain blocks: the
+# plan and the original bytes come from REFERENCE, since the fuse tools do not follow a flow
+# (tapeconv skips pilot pieces and loops, and the reader refuses return blocks).
 #
 # Exit status: 0 passed, 1 failed, 77 skipped (the tape is not a fair case, see `plan`).
 # ZARVEL_ROUNDTRIP_MAX_SECONDS (default 300; 0 for no limit) skips tapes whose signal is
@@ -30,12 +35,18 @@
 #   compared.
 set -uo pipefail
 
-if [ $# -ne 2 ]; then
-  echo "usage: $0 ZARVEL TAPE" >&2
+if [ $# -ne 2 ] && { [ $# -ne 4 ] || [ "$3" != --follow-flow ]; }; then
+  echo "usage: $0 ZARVEL TAPE [--follow-flow REFERENCE]" >&2
   exit 2
 fi
 zarvel=$1
+converted=$2
+convert_options=()
 tape=$2
+if [ $# -eq 4 ]; then
+  convert_options=(--follow-flow)
+  tape=$4
+fi
 max_seconds=${ZARVEL_ROUNDTRIP_MAX_SECONDS:-300}
 readonly skip=77
 
@@ -119,7 +130,7 @@ tap_records() {
 
 byte_at() { od -An -j "$2" -N 1 -tu1 "$1" | tr -d ' '; }
 
-name=$(basename "$tape")
+name=$(basename "$converted")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -135,7 +146,7 @@ if [ "$verdict" != "run" ]; then
   exit $skip
 fi
 
-if ! "$zarvel" convert "$tape" -o "$work/signal.wav"; then
+if ! "$zarvel" convert "${convert_options[@]}" "$converted" -o "$work/signal.wav"; then
   echo "FAIL $name: zarvel convert failed"
   exit 1
 fi

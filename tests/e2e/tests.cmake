@@ -25,6 +25,27 @@ add_test(NAME e2e.listing_crosscheck
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/listing_crosscheck.sh $<TARGET_FILE:zarvel>
                  ${zarvel_e2e_tapes})
 
+# The flow tapes: a program whose pilots the tape's flow builds (a loop, a called sequence).
+add_executable(zarvel_make_flow_tapes ${CMAKE_CURRENT_SOURCE_DIR}/e2e/make_flow_tapes.cc
+               ${CMAKE_CURRENT_SOURCE_DIR}/support/tape_builder.cc)
+target_include_directories(zarvel_make_flow_tapes PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(zarvel_make_flow_tapes PRIVATE zarvel_core)
+target_compile_definitions(zarvel_make_flow_tapes PRIVATE ZARVEL_SHARED_TAPES="${ZARVEL_SHARED_TAPES}")
+set(zarvel_flow_tapes ${CMAKE_CURRENT_BINARY_DIR}/loop_pilot.tzx
+    ${CMAKE_CURRENT_BINARY_DIR}/called_pilot.tzx)
+set(zarvel_flow_program ${CMAKE_CURRENT_BINARY_DIR}/flow_program.tzx)
+add_custom_command(OUTPUT ${zarvel_flow_tapes} ${zarvel_flow_program}
+                   COMMAND zarvel_make_flow_tapes ${CMAKE_CURRENT_BINARY_DIR}
+                   DEPENDS zarvel_make_flow_tapes)
+add_custom_target(zarvel_flow_tapes ALL DEPENDS ${zarvel_flow_tapes} ${zarvel_flow_program})
+foreach(tape ${zarvel_flow_tapes})
+  get_filename_component(tape_name ${tape} NAME)
+  add_test(NAME e2e.signal_roundtrip.follow_flow.${tape_name}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/signal_roundtrip.sh $<TARGET_FILE:zarvel>
+                   ${tape} --follow-flow ${zarvel_flow_program})
+  set_tests_properties(e2e.signal_roundtrip.follow_flow.${tape_name} PROPERTIES TIMEOUT 600)
+endforeach()
+
 # One test per tape, so they run side by side; a tape that is no fair case for the decoder is
 # skipped with the reason (exit status 77). ZARVEL_ROUNDTRIP_MAX_SECONDS in the environment
 # sets the longest signal tried (default 300 s; 0 for every tape).

@@ -119,6 +119,16 @@ TapeBuilder& TapeBuilder::loop_start(std::uint16_t repititions) {
 
 TapeBuilder& TapeBuilder::loop_end() { return u8(0x25); }
 
+TapeBuilder& TapeBuilder::call_sequence(std::initializer_list<std::int16_t> offsets) {
+  u8(0x26).u16(static_cast<std::uint16_t>(offsets.size()));
+  for (const std::int16_t offset : offsets) u16(static_cast<std::uint16_t>(offset));
+  return *this;
+}
+
+TapeBuilder& TapeBuilder::return_from_sequence() { return u8(0x27); }
+
+TapeBuilder& TapeBuilder::stop_tape_if_48k() { return u8(0x2A).u32(0); }
+
 TapeBuilder& TapeBuilder::select_block(
     std::initializer_list<std::pair<std::int16_t, std::string_view>> entries) {
   std::size_t length = 1;

@@ -1,0 +1,136 @@
+// The order in which a tape's blocks are heard, by default and following the tape's flow.
+#include "signal/tape_flow.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/block_reading.h"
+#include "support/tape_builder.h"
+
+namespace zarvel {
+namespace {
+
+using testing::TapeBuilder;
+
+TzxData read(const TapeBuilder& tape) {
+  const auto file = tape.write();
+  testing::ReadTape read = testing::read_tape(file.path());
+  EXPECT_EQ(read.report, "");
+  return std::move(read.tape);
+}
+
+// Block numbers as listings show them, counting from 1.
+std::vector<std::size_t> numbers(const std::vector<std::size_t>& order) {
+  std::vector<std::size_t> out;
+  for (const std::size_t index : order) out.push_back(index + 1);
+  return out;
+}
+
+TEST(TapeFlow, FollowedFlowsPlayTheirBlocksInOrder) {
+  struct Case {
+    const char* name;
+    TapeBuilder tape;
+    std::vector<std::size_t> heard;
+  };
+  const Case cases[] = {
+      {"a loop repeats its blocks",
+       TapeBuilder().header().loop_start(3).pure_tone(2168, 1).pure_tone(667, 1).loop_end().pure_tone(855, 1),
+       {1, 2, 3, 4, 2, 3, 4, 2, 3, 4, 5}},
+      {"a loop of no repetitions plays nothing",
+       TapeBuilder().header().loop_start(0).pure_tone(2168, 1).loop_end().pure_tone(855, 1), {1, 4}},
+      {"a loop without its end plays once", TapeBuilder().header().loop_start(2).pure_tone(2168, 1), {1, 2}},
+      {"a jump steps over blocks", TapeBuilder().header().jump_to_block(2).pure_tone(2168, 1).pure_tone(855, 1),
+       {1, 3}},
+      {"each call plays up to its return, then the blocks after the calls",
+       TapeBuilder().header().jump_to_block(3).pure_tone(2168, 1).return_from_sequence().call_sequence({-2, -2})
+           .pure_tone(855, 1),
+       {1, 4, 2, 3, 2, 3, 5}},
+      {"a call sequence of no calls goes on",
+       TapeBuilder().header().call_sequence({}).pure_tone(855, 1), {1, 2}},
+      // The same backward jump is taken once on each round of the loop: not an endless flow.
+      {"a backward jump in a loop",
+       TapeBuilder().header().loop_start(2).jump_to_block(2).jump_to_block(2).jump_to_block(-1).loop_end(),
+       {1, 2, 4, 3, 5, 2, 4, 3, 5}},
+      {"a loop end and a return out of place are passed over",
+       TapeBuilder().header().loop_end().return_from_sequence().pure_tone(855, 1), {1, 2, 3}},
+      {"a select block is not acted on",
+       TapeBuilder().header().select_block({{2, "Side B"}}).pure_tone(2168, 1).pure_tone(855, 1), {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TzxData tape = read(c.tape);
+    const auto order = play_order(tape.blocks, true);
+    ASSERT_TRUE(order) << order.error();
+    EXPECT_EQ(numbers(*order), c.heard);
+  }
+}
+
+TEST(TapeFlow, FlowsThatCannotBeFollowedNameTheBlock) {
+  struct Case {
+    TapeBuilder tape;
+    std::string message;
+  };
+  const Case cases[] = {
+      {TapeBuilder().header().pure_tone(2168, 1).jump_to_block(0),
+       "the tape's flow never ends: block 2 jumps to itself"},
+      {TapeBuilder().header().pure_tone(2168, 1).jump_to_block(2).pure_tone(855, 1).jump_to_block(-2),
+       "the tape's flow never ends: block 4 jumps back to block 2"},
+      {TapeBuilder().header().loop_start(2).jump_to_block(2).loop_end().jump_to_block(-1),
+       "the tape's flow never ends: block 4 jumps back to block 3"},
+      {TapeBuilder().header().jump_to_block(5).pure_tone(2168, 1),
+       "the tape's flow points outside the tape: block 1 jumps to block 6, and the tape has 2 "
+       "blocks"},
+      {TapeBuilder().header().pure_tone(2168, 1).jump_to_block(-2),
+       "the tape's flow points outside the tape: block 2 jumps to block 0, and the tape has 2 "
+       "blocks"},
+      {TapeBuilder().header().call_sequence({1}).pure_tone(2168, 1),
+       "the tape's flow never ends: block 1 calls block 2, which never returns"},
+      {TapeBuilder().header().call_sequence({1, 0}).return_from_sequence(),
+       "the tape's flow never ends: block 1 calls itself"},
+      {TapeBuilder().header().call_sequence({1, -3}).return_from_sequence(),
+       "the tape's flow points outside the tape: block 1 calls block -2, and the tape has 2 "
+       "blocks"},
+      {TapeBuilder().header().call_sequence({1}).call_sequence({1}).return_from_sequence(),
+       "the tape's flow cannot be followed: block 2 calls from inside the sequence that block 1 "
+       "calls"},
+      {TapeBuilder().header().loop_start(2).loop_start(2).loop_end(),
+       "the tape's flow cannot be followed: block 2 starts a loop inside the loop of block 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const TzxData tape = read(c.tape);
+    const auto order = play_order(tape.blocks, true);
+    ASSERT_FALSE(order);
+    EXPECT_EQ(order.error(), c.message);
+    // Not followed, the same blocks play once each, in file order.
+    const auto file_order = play_order(tape.blocks, false);
+    ASSERT_TRUE(file_order);
+    EXPECT_EQ(file_order->size(), tape.blocks.size());
+  }
+}
+
+// A loop at its longest around more blocks than the cap allows for: refused, not rendered.
+TEST(TapeFlow, AFlowLongerThanTheCapIsRefused) {
+  TapeBuilder builder;
+  builder.header().loop_start(65535);
+  for (int i = 0; i < 16; ++i) builder.pure_tone(2168, 1);
+  const TzxData tape = read(builder.loop_end());
+  const auto order = play_order(tape.blocks, true);
+  ASSERT_FALSE(order);
+  EXPECT_EQ(order.error(), "the tape's flow is too long: it plays more than 1048576 blocks");
+}
+
+TEST(TapeFlow, StopBlocks) {
+  const TzxData tape =
+      read(TapeBuilder().header().pause(0).pause(1).stop_tape_if_48k().pure_tone(2168, 1));
+  ASSERT_EQ(tape.blocks.size(), 4u);
+  EXPECT_EQ(tape_stop(*tape.blocks[0]), TapeStop::Always);
+  EXPECT_EQ(tape_stop(*tape.blocks[1]), TapeStop::None);
+  EXPECT_EQ(tape_stop(*tape.blocks[2]), TapeStop::On48K);
+  EXPECT_EQ(tape_stop(*tape.blocks[3]), TapeStop::None);
+}
+
+}  // namespace
+}  // namespace zarvel
