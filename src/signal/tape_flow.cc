@@ -49,15 +49,16 @@ class FlowWalk {
       if (auto stepped = step(); !stepped) return tl::unexpected(std::move(stepped.error()));
     }
     if (call_) {
-      return fail(fmt::format("the tape's flow never ends: block {} calls block {}, which never returns",
-                              number(call_->block), number(call_->target)));
+      return fail(
+          fmt::format("the tape's flow never ends: block {} calls block {}, which never returns",
+                      number(call_->block), number(call_->target)));
     }
     return std::move(order_);
   }
 
  private:
   struct Loop {
-    std::size_t block;  // the loop start
+    std::size_t block;   // the loop start
     std::uint32_t left;  // repetitions still to come after the one playing
   };
   struct Call {
@@ -77,9 +78,10 @@ class FlowWalk {
                                                 std::string_view verb) const {
     const std::int64_t to = static_cast<std::int64_t>(from) + offset;
     if (to < 0 || to >= static_cast<std::int64_t>(blocks_.size())) {
-      return fail(fmt::format(
-          "the tape's flow points outside the tape: block {} {} block {}, and the tape has {} blocks",
-          number(from), verb, to + 1, blocks_.size()));
+      return fail(
+          fmt::format("the tape's flow points outside the tape: block {} {} block {}, and the tape "
+                      "has {} blocks",
+                      number(from), verb, to + 1, blocks_.size()));
     }
     return static_cast<std::size_t>(to);
   }
@@ -109,7 +111,8 @@ class FlowWalk {
   }
 
   tl::expected<void, std::string> jump(std::int16_t offset) {
-    if (offset == 0) return fail(fmt::format("the tape's flow never ends: block {} jumps to itself", number(at_)));
+    if (offset == 0)
+      return fail(fmt::format("the tape's flow never ends: block {} jumps to itself", number(at_)));
     auto to = target(at_, offset, "jumps to");
     if (!to) return tl::unexpected(std::move(to.error()));
     if (offset < 0) {
@@ -126,8 +129,9 @@ class FlowWalk {
 
   tl::expected<void, std::string> loop_start(std::uint16_t repetitions) {
     if (loop_) {
-      return fail(fmt::format("the tape's flow cannot be followed: block {} starts a loop inside the loop of block {}",
-                              number(at_), number(loop_->block)));
+      return fail(fmt::format(
+          "the tape's flow cannot be followed: block {} starts a loop inside the loop of block {}",
+          number(at_), number(loop_->block)));
     }
     if (repetitions == 0) {
       // Played no times: on past the loop's end.
@@ -141,8 +145,10 @@ class FlowWalk {
 
   tl::expected<void, std::string> call(const CallSequence&) {
     if (call_) {
-      return fail(fmt::format("the tape's flow cannot be followed: block {} calls from inside the sequence that block {} calls",
-                              number(at_), number(call_->block)));
+      return fail(
+          fmt::format("the tape's flow cannot be followed: block {} calls from inside the sequence "
+                      "that block {} calls",
+                      number(at_), number(call_->block)));
     }
     call_ = Call{at_, 0, at_};
     return next_call(0);
@@ -157,7 +163,9 @@ class FlowWalk {
       return {};
     }
     const auto offset = static_cast<std::int16_t>(sequence.block_offsets[index]);
-    if (offset == 0) return fail(fmt::format("the tape's flow never ends: block {} calls itself", number(call_->block)));
+    if (offset == 0)
+      return fail(
+          fmt::format("the tape's flow never ends: block {} calls itself", number(call_->block)));
     auto to = target(call_->block, offset, "calls");
     if (!to) return tl::unexpected(std::move(to.error()));
     call_->next = index;

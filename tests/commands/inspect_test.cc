@@ -107,9 +107,9 @@ TEST(InspectListing, FollowFlowListsBlocksAsHeard) {
   for (const std::string& line : lines(result.out)) {
     if (line.starts_with("Block")) blocks.push_back(line.substr(0, 14));
   }
-  const std::vector<std::string> heard = {"Block   1/  6:", "Block   2/  6:", "Block   3/  6:",
-                                          "Block   2/  6:", "Block   3/  6:", "Block   4/  6:",
-                                          "Block   6/  6:"};
+  const std::vector<std::string> heard = {
+      "Block   1/  6:", "Block   2/  6:", "Block   3/  6:", "Block   2/  6:",
+      "Block   3/  6:", "Block   4/  6:", "Block   6/  6:"};
   EXPECT_EQ(blocks, heard);
 
   const auto endless = TapeBuilder().header().jump_to_block(1).jump_to_block(-1).write();

@@ -19,7 +19,8 @@ using zarvel::testing::TapeBuilder;
 bool write(const std::filesystem::path& path, const TapeBuilder& tape) {
   const Bytes& bytes = tape.bytes();
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return out.good();
 }
 

@@ -36,27 +36,51 @@ TEST(TapeFlow, FollowedFlowsPlayTheirBlocksInOrder) {
   };
   const Case cases[] = {
       {"a loop repeats its blocks",
-       TapeBuilder().header().loop_start(3).pure_tone(2168, 1).pure_tone(667, 1).loop_end().pure_tone(855, 1),
+       TapeBuilder()
+           .header()
+           .loop_start(3)
+           .pure_tone(2168, 1)
+           .pure_tone(667, 1)
+           .loop_end()
+           .pure_tone(855, 1),
        {1, 2, 3, 4, 2, 3, 4, 2, 3, 4, 5}},
       {"a loop of no repetitions plays nothing",
-       TapeBuilder().header().loop_start(0).pure_tone(2168, 1).loop_end().pure_tone(855, 1), {1, 4}},
-      {"a loop without its end plays once", TapeBuilder().header().loop_start(2).pure_tone(2168, 1), {1, 2}},
-      {"a jump steps over blocks", TapeBuilder().header().jump_to_block(2).pure_tone(2168, 1).pure_tone(855, 1),
+       TapeBuilder().header().loop_start(0).pure_tone(2168, 1).loop_end().pure_tone(855, 1),
+       {1, 4}},
+      {"a loop without its end plays once",
+       TapeBuilder().header().loop_start(2).pure_tone(2168, 1),
+       {1, 2}},
+      {"a jump steps over blocks",
+       TapeBuilder().header().jump_to_block(2).pure_tone(2168, 1).pure_tone(855, 1),
        {1, 3}},
       {"each call plays up to its return, then the blocks after the calls",
-       TapeBuilder().header().jump_to_block(3).pure_tone(2168, 1).return_from_sequence().call_sequence({-2, -2})
+       TapeBuilder()
+           .header()
+           .jump_to_block(3)
+           .pure_tone(2168, 1)
+           .return_from_sequence()
+           .call_sequence({-2, -2})
            .pure_tone(855, 1),
        {1, 4, 2, 3, 2, 3, 5}},
       {"a call sequence of no calls goes on",
-       TapeBuilder().header().call_sequence({}).pure_tone(855, 1), {1, 2}},
+       TapeBuilder().header().call_sequence({}).pure_tone(855, 1),
+       {1, 2}},
       // The same backward jump is taken once on each round of the loop: not an endless flow.
       {"a backward jump in a loop",
-       TapeBuilder().header().loop_start(2).jump_to_block(2).jump_to_block(2).jump_to_block(-1).loop_end(),
+       TapeBuilder()
+           .header()
+           .loop_start(2)
+           .jump_to_block(2)
+           .jump_to_block(2)
+           .jump_to_block(-1)
+           .loop_end(),
        {1, 2, 4, 3, 5, 2, 4, 3, 5}},
       {"a loop end and a return out of place are passed over",
-       TapeBuilder().header().loop_end().return_from_sequence().pure_tone(855, 1), {1, 2, 3}},
+       TapeBuilder().header().loop_end().return_from_sequence().pure_tone(855, 1),
+       {1, 2, 3}},
       {"a select block is not acted on",
-       TapeBuilder().header().select_block({{2, "Side B"}}).pure_tone(2168, 1).pure_tone(855, 1), {1, 2, 3}},
+       TapeBuilder().header().select_block({{2, "Side B"}}).pure_tone(2168, 1).pure_tone(855, 1),
+       {1, 2, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,7 +99,8 @@ TEST(TapeFlow, FlowsThatCannotBeFollowedNameTheBlock) {
   const Case cases[] = {
       {TapeBuilder().header().pure_tone(2168, 1).jump_to_block(0),
        "the tape's flow never ends: block 2 jumps to itself"},
-      {TapeBuilder().header().pure_tone(2168, 1).jump_to_block(2).pure_tone(855, 1).jump_to_block(-2),
+      {TapeBuilder().header().pure_tone(2168, 1).jump_to_block(2).pure_tone(855, 1).jump_to_block(
+           -2),
        "the tape's flow never ends: block 4 jumps back to block 2"},
       {TapeBuilder().header().loop_start(2).jump_to_block(2).loop_end().jump_to_block(-1),
        "the tape's flow never ends: block 4 jumps back to block 3"},

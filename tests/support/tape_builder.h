@@ -84,7 +84,7 @@ class TapeBuilder {
   // 0x28; each entry is (offset, text); the length field is computed.
   TapeBuilder& select_block(
       std::initializer_list<std::pair<std::int16_t, std::string_view>> entries);
-  TapeBuilder& stop_tape_if_48k();                                     // 0x2A, length 0
+  TapeBuilder& stop_tape_if_48k();                                    // 0x2A, length 0
   TapeBuilder& set_signal_level(std::uint8_t level);                  // 0x2B, length 1
   TapeBuilder& text_description(std::string_view text);               // 0x30
   TapeBuilder& message(std::uint8_t seconds, std::string_view text);  // 0x31
