@@ -67,7 +67,8 @@ void check_fill_matches_next(const Waveform& waveform) {
 // What the play screen reads from a waveform.
 void look_at(const Waveform& waveform) {
   (void)waveform.text();
-  (void)waveform.visual(64);
+  std::array<PictureCell, 65> cells;
+  fuzz::require(waveform.picture_cells(cells) <= cells.size(), "picture cells past the span");
   (void)waveform.has_started();
   if (const auto view = waveform.data_view()) {
     // The hex dump shows the 16-byte row that holds the current byte, within the payload.

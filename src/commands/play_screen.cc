@@ -122,6 +122,22 @@ Line history_line(std::size_t index, std::size_t count, Duration duration, std::
 
 Line detail_line(std::string_view text) { return plain_line(fmt::format("{:28}{}", "", text)); }
 
+std::string pulse_picture(const Waveform& waveform, std::size_t max_width) {
+  static constexpr std::string_view kHighCell = "\u2588";
+  static constexpr std::string_view kLowCell = " ";
+  // One cell more than the width, for the second cell of a pulse started in the last one.
+  std::vector<PictureCell> cells(max_width + 1);
+  const std::size_t count = waveform.picture_cells(cells);
+  std::string picture;
+  std::size_t width = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (cells[i].if_room && width >= max_width) break;
+    picture += cells[i].level ? kHighCell : kLowCell;
+    ++width;
+  }
+  return picture;
+}
+
 Line data_row(const DataView& view) {
   const std::span<const std::uint8_t> bytes = view.payload.bytes();
   const std::uint64_t current = view.byte_index;
@@ -168,7 +184,7 @@ PlayFrame play_frame(const TapePlayer& player) {
   if (player.current_waveform() < player.waveforms().size()) {
     const Waveform& waveform = *player.waveforms()[player.current_waveform()];
     frame.waveform_text = waveform.text();
-    frame.picture = waveform.visual(kPictureWidth);
+    frame.picture = pulse_picture(waveform, kPictureWidth);
     frame.data = waveform.data_view();
   }
   frame.waveform_progress = player.waveform_progress();

@@ -49,6 +49,9 @@ Line block_line(std::string_view prefix, std::size_t index, std::size_t count, D
 Line history_line(std::size_t index, std::size_t count, Duration duration, std::string_view text);
 // A block's detail line, indented under its history line.
 Line detail_line(std::string_view text);
+// The pulses ahead of the waveform's position: "█" (U+2588) high, " " low, `max_width` cells
+// (one more when a pilot pulse's pair starts in the last one).
+std::string pulse_picture(const Waveform& waveform, std::size_t max_width);
 // The hex dump of the 16-byte row that holds the byte being played.
 Line data_row(const DataView& view);
 

@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "waveform/picture.h"
 #include "waveform/timing.h"
 
 namespace zarvel {
@@ -29,15 +28,14 @@ std::uint64_t count_ones(std::span<const std::uint8_t> bytes) {
 
 DataWaveform::DataWaveform(ConfigRef config, std::uint16_t zero_length, std::uint16_t one_length,
                            DataPayload payload, bool start_level)
-    : Waveform(std::move(config)),
+    : PulseTrainWaveform(config, DataPulses{payload.bytes().data(),
+                                            2 * payload.bit_counts().bits,
+                                            {pulse_samples(*config, zero_length),
+                                             pulse_samples(*config, one_length)},
+                                            start_level}),
       payload_(std::move(payload)),
       zero_length_(zero_length),
-      one_length_(one_length),
-      train_(Pulses{
-          payload_.bytes().data(),
-          2 * payload_.bit_counts().bits,
-          {pulse_samples(*this->config(), zero_length), pulse_samples(*this->config(), one_length)},
-          start_level}) {}
+      one_length_(one_length) {}
 
 std::optional<Duration> DataWaveform::duration() const {
   const BitCounts& counts = payload_.bit_counts();
@@ -87,16 +85,15 @@ std::string DataWaveform::text() const {
                      train_.pulses().count(), counts.zeros, counts.ones);
 }
 
-std::string DataWaveform::visual(std::size_t max_width) const {
-  Picture picture(max_width);
-  const Pulses& pulses = train_.pulses();
-  for (std::uint64_t index = train_.index(); index < pulses.count() && picture.has_room();
-       ++index) {
-    const bool level = pulses.pulse(index).level;
-    picture.add(level);
-    if (pulses.bit(index >> 1) && picture.has_room()) picture.add(level);
-  }
-  return std::move(picture).take();
+std::size_t DataWaveform::picture_cells(std::span<PictureCell> out) const {
+  return cells_from_position(
+      out, [](const DataPulses& pulses, std::uint64_t index, std::span<PictureCell> cells) {
+        const bool level = pulses.pulse(index).level;
+        cells[0] = {level, true};
+        if (!pulses.bit(index >> 1) || cells.size() < 2) return std::size_t{1};
+        cells[1] = {level, true};
+        return std::size_t{2};
+      });
 }
 
 std::optional<DataView> DataWaveform::data_view() const {

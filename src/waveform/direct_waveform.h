@@ -12,36 +12,31 @@ namespace zarvel {
 
 // One pulse per played bit, each of the sample length: high for a 1 bit, low for a 0 bit.
 // A payload of no bytes, or a sample length of 0 samples, plays nothing.
-class DirectWaveform final : public Waveform {
+struct DirectPulses {
+  const std::uint8_t* bytes;  // the payload's, which the waveform holds
+  std::uint64_t bits;
+  std::uint32_t samples;  // of every bit
+  std::uint64_t count() const { return bits; }
+  bool bit(std::uint64_t index) const { return (bytes[index >> 3] >> (7 - (index & 7))) & 1; }
+  PulseShape pulse(std::uint64_t index) const { return {samples, bit(index)}; }
+};
+
+class DirectWaveform final : public PulseTrainWaveform<DirectWaveform, DirectPulses> {
  public:
   DirectWaveform(ConfigRef config, std::uint16_t sample_length, DataPayload payload);
 
-  std::optional<float> next() override { return train_.next(); }
-  std::size_t fill(std::span<float> out) override { return train_.fill(out); }
   // duration(sample length) × bits.
   std::optional<Duration> duration() const override;
   // The bit is found by a division.
   SeekResult seek_to(Duration position) override;
   // "DirectWaveform: " bit (from 0, width 6) " / " bits (width 6) " pulses".
   std::string text() const override;
-  WaveformPtr clone() const override { return std::make_unique<DirectWaveform>(*this); }
-  bool has_started() const override { return train_.has_started(); }
   // One cell per bit from the current one.
-  std::string visual(std::size_t max_width) const override;
+  std::size_t picture_cells(std::span<PictureCell> out) const override;
 
  private:
-  struct Pulses {
-    const std::uint8_t* bytes;  // the payload's, which the waveform holds
-    std::uint64_t bits;
-    std::uint32_t samples;  // of every bit
-    std::uint64_t count() const { return bits; }
-    bool bit(std::uint64_t index) const { return (bytes[index >> 3] >> (7 - (index & 7))) & 1; }
-    PulseShape pulse(std::uint64_t index) const { return {samples, bit(index)}; }
-  };
-
   DataPayload payload_;
   std::uint16_t sample_length_;
-  PulseTrain<Pulses> train_;
 };
 
 }  // namespace zarvel

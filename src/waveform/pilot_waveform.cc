@@ -2,16 +2,15 @@
 
 #include <fmt/format.h>
 
-#include "waveform/picture.h"
 #include "waveform/timing.h"
 
 namespace zarvel {
 
 PilotWaveform::PilotWaveform(ConfigRef config, std::uint16_t pulse_length, std::uint16_t count,
                              bool start_level)
-    : Waveform(std::move(config)),
-      pulse_length_(pulse_length),
-      train_(Pulses{count, pulse_samples(*this->config(), pulse_length), start_level}) {}
+    : PulseTrainWaveform(config, PilotPulses{count, pulse_samples(*config, pulse_length),
+                                             start_level}),
+      pulse_length_(pulse_length) {}
 
 std::optional<Duration> PilotWaveform::duration() const {
   const std::uint16_t count = train_.pulses().pulse_count;
@@ -21,7 +20,7 @@ std::optional<Duration> PilotWaveform::duration() const {
 
 SeekResult PilotWaveform::seek_to(Duration position) {
   const std::uint64_t target = sample_at(*config(), position);
-  const Pulses& pulses = train_.pulses();
+  const PilotPulses& pulses = train_.pulses();
   // Equal pulses: the one holding the target is found by a division.
   if (pulses.samples == 0 || target / pulses.samples >= pulses.count()) {
     train_.finish();
@@ -37,16 +36,15 @@ std::string PilotWaveform::text() const {
                      train_.pulses().pulse_count);
 }
 
-std::string PilotWaveform::visual(std::size_t max_width) const {
-  Picture picture(max_width);
-  const Pulses& pulses = train_.pulses();
-  for (std::uint64_t index = train_.index(); index < pulses.count() && picture.has_room();
-       ++index) {
-    const bool level = pulses.pulse(index).level;
-    picture.add(level);
-    picture.add(level);
-  }
-  return std::move(picture).take();
+std::size_t PilotWaveform::picture_cells(std::span<PictureCell> out) const {
+  return cells_from_position(
+      out, [](const PilotPulses& pulses, std::uint64_t index, std::span<PictureCell> cells) {
+        const bool level = pulses.pulse(index).level;
+        cells[0] = {level, true};
+        if (cells.size() < 2) return std::size_t{1};
+        cells[1] = {level, false};
+        return std::size_t{2};
+      });
 }
 
 }  // namespace zarvel

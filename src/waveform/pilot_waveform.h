@@ -10,36 +10,32 @@
 
 namespace zarvel {
 
-class PilotWaveform final : public Waveform {
+struct PilotPulses {
+  std::uint16_t pulse_count;
+  std::uint32_t samples;
+  bool start_level;
+  std::uint64_t count() const { return pulse_count; }
+  PulseShape pulse(std::uint64_t index) const {
+    return {samples, start_level != ((index & 1) != 0)};
+  }
+};
+
+class PilotWaveform final : public PulseTrainWaveform<PilotWaveform, PilotPulses> {
  public:
   PilotWaveform(ConfigRef config, std::uint16_t pulse_length, std::uint16_t count,
                 bool start_level);
 
-  std::optional<float> next() override { return train_.next(); }
-  std::size_t fill(std::span<float> out) override { return train_.fill(out); }
   // nullopt for a count of 0.
   std::optional<Duration> duration() const override;
   SeekResult seek_to(Duration position) override;
   // "PilotWaveform:  " pulse (from 1, width 6) " / " count (width 6) " pulses".
   std::string text() const override;
-  WaveformPtr clone() const override { return std::make_unique<PilotWaveform>(*this); }
-  bool has_started() const override { return train_.has_started(); }
-  // Two cells per pulse from the current one, alternating from the current level.
-  std::string visual(std::size_t max_width) const override;
+  // Two cells per pulse from the current one, alternating from the current level; the
+  // second goes with the first.
+  std::size_t picture_cells(std::span<PictureCell> out) const override;
 
  private:
-  struct Pulses {
-    std::uint16_t pulse_count;
-    std::uint32_t samples;
-    bool start_level;
-    std::uint64_t count() const { return pulse_count; }
-    PulseShape pulse(std::uint64_t index) const {
-      return {samples, start_level != ((index & 1) != 0)};
-    }
-  };
-
   std::uint16_t pulse_length_;
-  PulseTrain<Pulses> train_;
 };
 
 }  // namespace zarvel

@@ -8,14 +8,14 @@ namespace zarvel {
 
 PulseSequenceWaveform::PulseSequenceWaveform(ConfigRef config, std::vector<std::uint16_t> lengths,
                                              bool start_level)
-    : Waveform(std::move(config)), train_(make_pulses(*this->config(), lengths, start_level)) {}
+    : PulseTrainWaveform(config, make_pulses(*config, lengths, start_level)) {}
 
-PulseSequenceWaveform::Pulses PulseSequenceWaveform::make_pulses(
+PulseSequencePulses PulseSequenceWaveform::make_pulses(
     const Config& config, const std::vector<std::uint16_t>& lengths, bool start_level) {
   std::vector<std::uint32_t> samples;
   samples.reserve(lengths.size());
   for (const std::uint16_t length : lengths) samples.push_back(pulse_samples(config, length));
-  return Pulses{std::make_shared<const std::vector<std::uint32_t>>(std::move(samples)),
+  return PulseSequencePulses{std::make_shared<const std::vector<std::uint32_t>>(std::move(samples)),
                 start_level};
 }
 

@@ -11,35 +11,31 @@
 
 namespace zarvel {
 
-class PulseSequenceWaveform final : public Waveform {
+struct PulseSequencePulses {
+  // Sample count of each pulse, shared by clones.
+  std::shared_ptr<const std::vector<std::uint32_t>> samples;
+  bool start_level;
+  std::uint64_t count() const { return samples->size(); }
+  PulseShape pulse(std::uint64_t index) const {
+    return {(*samples)[index], start_level != ((index & 1) != 0)};
+  }
+};
+
+class PulseSequenceWaveform final
+    : public PulseTrainWaveform<PulseSequenceWaveform, PulseSequencePulses> {
  public:
   PulseSequenceWaveform(ConfigRef config, std::vector<std::uint16_t> lengths, bool start_level);
 
-  std::optional<float> next() override { return train_.next(); }
-  std::size_t fill(std::span<float> out) override { return train_.fill(out); }
   // The sum of the pulses' durations; zero for no pulses.
   std::optional<Duration> duration() const override;
   SeekResult seek_to(Duration position) override;
   // "PulseSequenceWaveform: " pulse (from 0, width 5) " / " pulses (width 5) " pulses".
   std::string text() const override;
-  WaveformPtr clone() const override { return std::make_unique<PulseSequenceWaveform>(*this); }
-  bool has_started() const override { return train_.has_started(); }
 
  private:
-  struct Pulses {
-    // Sample count of each pulse, shared by clones.
-    std::shared_ptr<const std::vector<std::uint32_t>> samples;
-    bool start_level;
-    std::uint64_t count() const { return samples->size(); }
-    PulseShape pulse(std::uint64_t index) const {
-      return {(*samples)[index], start_level != ((index & 1) != 0)};
-    }
-  };
-
-  static Pulses make_pulses(const Config& config, const std::vector<std::uint16_t>& lengths,
-                            bool start_level);
-
-  PulseTrain<Pulses> train_;
+  static PulseSequencePulses make_pulses(const Config& config,
+                                         const std::vector<std::uint16_t>& lengths,
+                                         bool start_level);
 };
 
 }  // namespace zarvel

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -120,6 +121,37 @@ class PulseTrain {
   std::uint32_t counter_ = 0;  // samples already given from the current pulse
   std::uint32_t samples_ = 0;  // of the current pulse
   bool level_ = false;         // of the current pulse
+};
+
+// The waveform of a pulse train: what every pulse-based kind hands to its train, written
+// once. `Kind` derives from it; `Pulses` is as for PulseTrain.
+template <typename Kind, typename Pulses>
+class PulseTrainWaveform : public Waveform {
+ public:
+  std::optional<float> next() final { return train_.next(); }
+  std::size_t fill(std::span<float> out) final { return train_.fill(out); }
+  std::unique_ptr<Waveform> clone() const final {
+    return std::make_unique<Kind>(static_cast<const Kind&>(*this));
+  }
+  bool has_started() const final { return train_.has_started(); }
+
+ protected:
+  PulseTrainWaveform(ConfigRef config, Pulses pulses)
+      : Waveform(std::move(config)), train_(std::move(pulses)) {}
+
+  // Picture cells from the current pulse on: `draw(pulses, index, out)` writes the cells of
+  // one pulse into the front of `out` and returns how many.
+  template <typename Draw>
+  std::size_t cells_from_position(std::span<PictureCell> out, Draw draw) const {
+    std::size_t n = 0;
+    const Pulses& pulses = train_.pulses();
+    for (std::uint64_t index = train_.index(); index < pulses.count() && n < out.size(); ++index) {
+      n += draw(pulses, index, out.subspan(n));
+    }
+    return n;
+  }
+
+  PulseTrain<Pulses> train_;
 };
 
 }  // namespace zarvel

@@ -6,11 +6,12 @@ namespace zarvel {
 
 SyncWaveform::SyncWaveform(ConfigRef config, std::uint16_t first_length, bool first_level,
                            std::uint16_t second_length, bool second_level)
-    : Waveform(std::move(config)),
+    : PulseTrainWaveform(config,
+                         SyncPulses{{PulseShape{pulse_samples(*config, first_length), first_level},
+                                     PulseShape{pulse_samples(*config, second_length),
+                                                second_level}}}),
       first_length_(first_length),
-      second_length_(second_length),
-      train_(Pulses{{PulseShape{pulse_samples(*this->config(), first_length), first_level},
-                     PulseShape{pulse_samples(*this->config(), second_length), second_level}}}) {}
+      second_length_(second_length) {}
 
 std::optional<Duration> SyncWaveform::duration() const {
   return saturating_add(pulse_duration(*config(), first_length_),

@@ -12,7 +12,7 @@ std::size_t Waveform::fill(std::span<float> out) {
   return n;
 }
 
-std::string Waveform::visual(std::size_t) const { return {}; }
+std::size_t Waveform::picture_cells(std::span<PictureCell>) const { return 0; }
 
 std::optional<DataView> Waveform::data_view() const { return std::nullopt; }
 

@@ -28,6 +28,14 @@ inline float level_sample(bool level) { return level ? kHigh : kLow; }
 struct SeekNotSupported {};
 using SeekResult = tl::expected<void, SeekNotSupported>;
 
+// One character cell of the pulse picture the play screen draws from the current position.
+// A cell with `if_room` is drawn only while the picture has room; one without it goes with the
+// cell before it (the second cell of a pilot pulse), so a picture may end one past its width.
+struct PictureCell {
+  bool level = false;
+  bool if_room = true;
+};
+
 // The byte being played by a data waveform.
 struct DataView {
   DataPayload payload;           // shares the bytes
@@ -55,8 +63,9 @@ class Waveform {
   virtual std::unique_ptr<Waveform> clone() const = 0;
   // True once the position is no longer the very start.
   virtual bool has_started() const = 0;
-  // Picture of the pulses from the current position: "█" high, " " low.
-  virtual std::string visual(std::size_t max_width) const;
+  // The picture cells from the current position, as many as fit in `out`; returns how many.
+  // Kinds the play screen does not draw give none.
+  virtual std::size_t picture_cells(std::span<PictureCell> out) const;
   // The byte being played; only data waveforms have one.
   virtual std::optional<DataView> data_view() const;
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/play_screen.h"
 #include "waveform/timing.h"
 #include "waveform/waveform_test_support.h"
 
@@ -86,7 +87,7 @@ TEST(DataWaveform, NoBytesPlayNothingAndSeekDoesNothing) {
   ASSERT_TRUE(data.seek_to(std::chrono::seconds(1)));
   EXPECT_FALSE(data.has_started());
   EXPECT_EQ(data.next(), std::nullopt);
-  EXPECT_EQ(data.visual(64), "");
+  EXPECT_EQ(pulse_picture(data, 64), "");
   const std::optional<DataView> view = data.data_view();
   ASSERT_TRUE(view);
   EXPECT_EQ(view->byte_index, 0u);
@@ -133,7 +134,7 @@ TEST(DataWaveform, PictureDrawsOneBitsTwiceAsWide) {
     SCOPED_TRACE(::testing::Message() << c.skipped << " skipped, width " << c.max_width);
     DataWaveform data = standard_data({0xA5});
     skip(data, c.skipped);
-    EXPECT_EQ(data.visual(c.max_width), cells(c.pattern));
+    EXPECT_EQ(pulse_picture(data, c.max_width), cells(c.pattern));
   }
 }
 

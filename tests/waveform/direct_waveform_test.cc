@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/play_screen.h"
 #include "waveform/timing.h"
 #include "waveform/waveform_test_support.h"
 
@@ -73,10 +74,10 @@ TEST(DirectWaveform, SeekDividesByTheBitLength) {
 
 TEST(DirectWaveform, PictureHasOneCellPerBit) {
   DirectWaveform direct(config_at(), 79, DataPayload({0xF0, 0xA0}, 4));
-  EXPECT_EQ(direct.visual(64), cells("HHHHLLLLHLHL"));
-  EXPECT_EQ(direct.visual(3), cells("HHH"));
+  EXPECT_EQ(pulse_picture(direct, 64), cells("HHHHLLLLHLHL"));
+  EXPECT_EQ(pulse_picture(direct, 3), cells("HHH"));
   skip(direct, 5);  // into bit 4
-  EXPECT_EQ(direct.visual(64), cells("LLLLHLHL"));
+  EXPECT_EQ(pulse_picture(direct, 64), cells("LLLLHLHL"));
   EXPECT_EQ(direct.data_view(), std::nullopt);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/play_screen.h"
 #include "waveform/waveform_test_support.h"
 
 namespace zarvel {
@@ -56,7 +57,7 @@ TEST(PauseWaveform, TextShowsPositionAndTotalSamples) {
   skip(*pause, 12);
   EXPECT_EQ(pause->text(), "PauseWaveform:      12 /  44100 samples");
   EXPECT_TRUE(pause->has_started());
-  EXPECT_EQ(pause->visual(64), "");
+  EXPECT_EQ(pulse_picture(*pause, 64), "");
   EXPECT_EQ(pause->data_view(), std::nullopt);
 }
 

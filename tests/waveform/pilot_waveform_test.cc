@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/play_screen.h"
 #include "waveform/timing.h"
 #include "waveform/waveform_test_support.h"
 
@@ -41,7 +42,7 @@ TEST(PilotWaveform, EmptyAndZeroSampleTones) {
   PilotWaveform none(config_at(), 2168, 0, true);
   EXPECT_EQ(none.next(), std::nullopt);
   EXPECT_EQ(none.duration(), std::nullopt);
-  EXPECT_EQ(none.visual(64), "");
+  EXPECT_EQ(pulse_picture(none, 64), "");
 
   // Pulses too short for a sample still exist: the tone has a (zero) duration.
   PilotWaveform fast(config_at(44100, -100), 2168, 5, true);
@@ -83,7 +84,7 @@ TEST(PilotWaveform, PictureHasTwoCellsPerPulseTestedBeforeEachPair) {
                  << c.count << " pulses, " << c.skipped << " skipped, width " << c.max_width);
     PilotWaveform pilot(config_at(), 2168, c.count, true);
     skip(pilot, c.skipped);
-    EXPECT_EQ(pilot.visual(c.max_width), cells(c.pattern));
+    EXPECT_EQ(pulse_picture(pilot, c.max_width), cells(c.pattern));
   }
 }
 

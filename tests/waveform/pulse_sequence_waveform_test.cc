@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/play_screen.h"
 #include "waveform/timing.h"
 #include "waveform/waveform_test_support.h"
 
@@ -49,7 +50,7 @@ TEST(PulseSequenceWaveform, TextCountsPulsesFromZero) {
   EXPECT_EQ(sequence.text(), "PulseSequenceWaveform:     2 /     3 pulses");
   drain(sequence);
   EXPECT_EQ(sequence.text(), "PulseSequenceWaveform:     3 /     3 pulses");
-  EXPECT_EQ(sequence.visual(64), "");
+  EXPECT_EQ(pulse_picture(sequence, 64), "");
 }
 
 TEST(PulseSequenceWaveform, SeekSkipsEmptyPulsesAtTheTarget) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/play_screen.h"
 #include "waveform/timing.h"
 #include "waveform/waveform_test_support.h"
 
@@ -62,7 +63,7 @@ TEST(SyncWaveform, SeekIntoTheSecondPulsePlaysOnlyItsRest) {
 TEST(SyncWaveform, DescribesItselfWithoutPicture) {
   SyncWaveform sync(config_at(), 667, false, 735, true);
   EXPECT_EQ(sync.text(), "SyncWaveform");
-  EXPECT_EQ(sync.visual(64), "");
+  EXPECT_EQ(pulse_picture(sync, 64), "");
   EXPECT_EQ(sync.data_view(), std::nullopt);
   EXPECT_FALSE(sync.has_started());
   sync.next();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/play_screen.h"
 #include "waveform/data_waveform.h"
 #include "waveform/direct_waveform.h"
 #include "waveform/pause_waveform.h"
@@ -179,7 +180,7 @@ TEST_P(WaveformProperties, CloneContinuesWhereTheOriginalIs) {
     skip(*wave, taken);
     const WaveformPtr copy = wave->clone();
     EXPECT_EQ(copy->text(), wave->text());
-    EXPECT_EQ(copy->visual(64), wave->visual(64));
+    EXPECT_EQ(pulse_picture(*copy, 64), pulse_picture(*wave, 64));
     EXPECT_EQ(copy->duration(), fresh->duration());
     EXPECT_EQ(drain(*copy), tail(all, taken));
     EXPECT_EQ(drain(*wave), tail(all, taken));
