@@ -8,10 +8,11 @@
 
 namespace zarvel::fuzz {
 
-std::FILE* null_stream() {
-  static std::FILE* const stream = std::fopen("/dev/null", "w");
-  return stream;
-}
+namespace {
+
+constexpr std::size_t kFormattedFailures = 4;
+
+}  // namespace
 
 std::optional<TzxData> read_tape(std::span<const std::uint8_t> bytes) {
   // fmemopen refuses a zero size: an empty tape comes from /dev/null instead.
@@ -19,7 +20,12 @@ std::optional<TzxData> read_tape(std::span<const std::uint8_t> bytes) {
   std::FILE* file =
       copy.empty() ? std::fopen("/dev/null", "rb") : ::fmemopen(copy.data(), copy.size(), "rb");
   require(file != nullptr, "cannot open the input as a stream");
-  auto tape = read_tzx(FilePtr(file), null_stream());
+  // A damaged input fails at nearly every byte as the reader resynchronises; the texts of
+  // the first failures keep the report's formatting covered, the rest would only cost time.
+  std::size_t failures = 0;
+  auto tape = read_tzx(FilePtr(file), [&failures](const BlockFailure& failure) {
+    if (failures++ < kFormattedFailures) require(!failure_text(failure).empty(), "empty report");
+  });
   if (!tape) return std::nullopt;
   return std::move(*tape);
 }

@@ -1,5 +1,5 @@
-// What every fuzz target shares: a tape read from the fuzzer's bytes with the reader's
-// reports thrown away, and a check that stops the process so the fuzzer keeps the input.
+// What every fuzz target shares: a tape read from the fuzzer's bytes (the reader's reports
+// formatted for the first few failures only), and a check that stops the process so the fuzzer keeps the input.
 #ifndef ZARVEL_FUZZ_FUZZ_INPUT_H_
 #define ZARVEL_FUZZ_FUZZ_INPUT_H_
 
@@ -12,9 +12,6 @@
 #include "tape/tzx_data.h"
 
 namespace zarvel::fuzz {
-
-// /dev/null opened for writing once, for reports nobody reads.
-std::FILE* null_stream();
 
 // The tape in `bytes`, read as the program reads a file; nullopt when the reader would
 // stop the program (a bad header).

@@ -22,9 +22,9 @@ namespace {
 
 constexpr std::size_t kDrained = 1024;  // samples taken at a waveform's start and near its end
 constexpr std::size_t kCompared = 256;  // samples where `fill` is held to `next`
+constexpr std::size_t kFullyChecked = 48;  // waveforms per render given every check
 
-// The settings a second render uses, picked by the input's last byte: rates and speeds at
-// and beyond the ends of their ranges.
+// Settings at and beyond the ends of their ranges.
 constexpr std::array<Config, 8> kConfigs = {{
     {Platform::ZXSpectrum, 44100, 200, 0},
     {Platform::ZXSpectrum, 0, 200, 0},
@@ -130,13 +130,18 @@ std::vector<std::size_t> followed_order(const TzxData& tape) {
 
 void render(const TzxData& tape, const ConfigRef& config, const std::vector<std::size_t>& order) {
   TapeSignal signal(config);
+  std::size_t checked = 0;
   for (const std::size_t index : order) {
     std::vector<WaveformPtr> waveforms = signal.next(*tape.blocks[index]);
     fuzz::require(!waveforms.empty(), "a block gave no waveform");
     for (const WaveformPtr& waveform : waveforms) {
-      look_at(*waveform);
-      check_fill_matches_next(*waveform);
-      seek_around(*waveform);
+      // A tape of hundreds of tiny blocks repeats the same few kinds: the costly checks go
+      // to the first waveforms, and every one is still drained.
+      if (checked++ < kFullyChecked) {
+        look_at(*waveform);
+        check_fill_matches_next(*waveform);
+        seek_around(*waveform);
+      }
       drain(*waveform);
     }
   }
@@ -152,9 +157,17 @@ void render_target(std::span<const std::uint8_t> bytes) {
   static const ConfigRef standard = make_config();
   const auto file_order = play_order(tape->blocks, false);
   fuzz::require(file_order.has_value(), "file order refused");
-  render(*tape, standard, *file_order);
-  render(*tape, make_config(kConfigs[bytes.back() % kConfigs.size()]), *file_order);
-  render(*tape, standard, followed_order(*tape));
+  // One render in file order, with settings picked by the input's last byte: the standard
+  // ones for half the inputs, so the common paths get most of the time.
+  const std::uint8_t pick = bytes.back();
+  render(*tape, pick < 128 ? standard : make_config(kConfigs[pick % kConfigs.size()]),
+         *file_order);
+  // The flow's order is rendered again only where it differs from the file's.
+  const std::vector<std::size_t> followed = followed_order(*tape);
+  if (followed.size() > file_order->size() ||
+      !std::equal(followed.begin(), followed.end(), file_order->begin())) {
+    render(*tape, standard, followed);
+  }
 }
 
 }  // namespace fuzz

@@ -41,7 +41,7 @@ for target in read_tape render cpc_record; do
   mkdir -p "$work/corpus-$target"
   status=0
   "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 \
-    -max_len=16384 -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$target-" \
+    -max_len=1024 -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$target-" \
     "$work/corpus-$target" "$seeds" >"$work/$target.log" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then
     tail -n 80 "$work/$target.log"

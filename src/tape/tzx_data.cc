@@ -5,19 +5,23 @@
 #include "tape/blocks/block_table.h"
 
 namespace zarvel {
-namespace {
 
-void report_failed_block(std::FILE* errors, std::uint8_t id, std::size_t count,
-                         const ReadError& error) {
-  const BlockTableEntry* entry = find_block_entry(id);
+std::string failure_text(const BlockFailure& failure) {
+  if (!failure.id) return "Unhandled error: " + failure.error.text();
+  const BlockTableEntry* entry = find_block_entry(*failure.id);
   const std::string what =
-      entry ? std::string(entry->name) : fmt::format("undefined block type {}", id);
-  fmt::print(errors, "Failed to parse {} after block {}: {}\n", what, count, error.text());
+      entry ? std::string(entry->name) : fmt::format("undefined block type {}", *failure.id);
+  return fmt::format("Failed to parse {} after block {}: {}", what, failure.after,
+                     failure.error.text());
 }
 
-}  // namespace
-
 Result<TzxData> read_tzx(FilePtr file, std::FILE* errors) {
+  return read_tzx(std::move(file), [errors](const BlockFailure& failure) {
+    fmt::print(errors, "{}\n", failure_text(failure));
+  });
+}
+
+Result<TzxData> read_tzx(FilePtr file, const BlockFailureSink& report) {
   TapeReader reader(std::move(file));
   TzxData tape;
   auto header = read_Header(reader);
@@ -35,7 +39,7 @@ Result<TzxData> read_tzx(FilePtr file, std::FILE* errors) {
       if (error.kind() == ReadError::Kind::InputOutput) {
         return tl::unexpected(Failure{"IO error: " + error.text()});
       }
-      fmt::print(errors, "Unhandled error: {}\n", error.text());
+      report(BlockFailure{std::nullopt, tape.blocks.size(), error});
       if (!reader.seek(reader.position() + 1)) break;
       continue;
     }
@@ -43,7 +47,7 @@ Result<TzxData> read_tzx(FilePtr file, std::FILE* errors) {
     if (block) {
       tape.blocks.push_back(std::move(*block));
     } else {
-      report_failed_block(errors, *id, tape.blocks.size(), block.error());
+      report(BlockFailure{*id, tape.blocks.size(), block.error()});
     }
   }
   reader.close();

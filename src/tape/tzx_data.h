@@ -2,7 +2,10 @@
 #ifndef ZARVEL_TAPE_TZX_DATA_H_
 #define ZARVEL_TAPE_TZX_DATA_H_
 
+#include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,10 +21,22 @@ struct TzxData {
   std::vector<BlockPtr> blocks;  // file order
 };
 
-// Reads the whole tape and closes the file. An unreadable block is reported on `errors`
-// ("Failed to parse ...") and left out; reading resumes one byte after its identifier.
-// An unreadable header ("File not in TZX format: ...") or an input/output error
-// ("IO error: ...") is the failure.
+// A block the reader left out: its identifier (none when the identifier itself could not be
+// read), how many blocks were read before it, and why.
+struct BlockFailure {
+  std::optional<std::uint8_t> id;
+  std::size_t after = 0;
+  const ReadError& error;
+};
+// "Failed to parse <block name> after block <after>: <report>", or "Unhandled error: <report>".
+std::string failure_text(const BlockFailure& failure);
+using BlockFailureSink = std::function<void(const BlockFailure&)>;
+
+// Reads the whole tape and closes the file. An unreadable block is handed to `report` and
+// left out; reading resumes one byte after its identifier. An unreadable header ("File not
+// in TZX format: ...") or an input/output error ("IO error: ...") is the failure.
+Result<TzxData> read_tzx(FilePtr file, const BlockFailureSink& report);
+// The same, printing each failure's text as a line on `errors`.
 Result<TzxData> read_tzx(FilePtr file, std::FILE* errors = stderr);
 
 }  // namespace zarvel
