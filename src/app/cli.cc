@@ -108,11 +108,14 @@ struct ConfigTexts {
   }
 };
 
-void add_follow_flow(CLI::App& command, bool& follow_flow, std::string_view what) {
-  command.add_flag("--follow-flow", follow_flow,
-                   fmt::format("{} the blocks in the order the tape's loops, jumps and calls "
-                               "give. Without it every block sounds once, in file order",
-                               what));
+// `extra` ends the first sentence, for what one command does besides.
+CLI::Option* add_follow_flow(CLI::App& command, bool& follow_flow, std::string_view verb,
+                             std::string_view extra = "") {
+  return command.add_flag("--follow-flow", follow_flow,
+                          fmt::format("{} the blocks in the order the tape's loops, jumps and "
+                                      "calls give{}. Without it every block sounds once, in file "
+                                      "order",
+                                      verb, extra));
 }
 
 void add_file_name(CLI::App& command, std::string& file_name) {
@@ -166,6 +169,13 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
   PlayArgs play_args;
   play_config.add_to(*play, help);
   add_file_name(*play, play_args.file.file_name);
+  CLI::Option* play_follow_flow =
+      add_follow_flow(*play, play_args.follow_flow, "Play",
+                      ", pausing at the tape's stop blocks until space is pressed");
+  play->add_flag("--not-48k", play_args.not_48k,
+                 "The machine is not a 48K Spectrum: blocks that stop the tape only on a 48K "
+                 "machine do not stop it")
+      ->needs(play_follow_flow);
 
   if (argc <= 1) {
     std::fputs(app.help().c_str(), stdout);

@@ -41,6 +41,8 @@ struct InspectArgs {
 struct PlayArgs {
   ConfigArgs config;
   FileArgs file;
+  bool follow_flow = false;
+  bool not_48k = false;
 };
 
 using Command = std::variant<ConvertArgs, InspectArgs, PlayArgs>;

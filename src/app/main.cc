@@ -56,7 +56,8 @@ Result<> run(const Command& command) {
     return inspect(args->file.file_name, config, args->waveforms, *tape, stdout, args->follow_flow);
   }
   const auto& args = std::get<PlayArgs>(command);
-  return play(args.file.file_name, config, std::move(*tape));
+  return play(args.file.file_name, config, std::move(*tape),
+              PlayOptions{.follow_flow = args.follow_flow, .machine_48k = !args.not_48k});
 }
 
 // The one place a failure is told: its message on standard error, after anything the

@@ -10,6 +10,7 @@
 #include "commands/play_screen.h"
 #include "play/audio_output.h"
 #include "play/player.h"
+#include "signal/tape_flow.h"
 #include "signal/tape_signal.h"
 #include "terminal/inline_view.h"
 #include "terminal/terminal.h"
@@ -27,11 +28,12 @@ class CollectedLines final : public LineSink {
   std::vector<std::string> lines;
 };
 
-// Whether any block gives a waveform that lasts some time.
-bool has_sound(const std::vector<BlockPtr>& blocks, const ConfigRef& config) {
+// Whether any block heard gives a waveform that lasts some time.
+bool has_sound(const std::vector<BlockPtr>& blocks, const PlayOrder& order,
+               const ConfigRef& config) {
   TapeSignal signal(config);
-  for (const BlockPtr& block : blocks) {
-    for (const WaveformPtr& waveform : signal.next(*block)) {
+  for (const std::size_t index : order.blocks) {
+    for (const WaveformPtr& waveform : signal.next(*blocks[index])) {
       if (waveform->duration().value_or(Duration::zero()) > Duration::zero()) return true;
     }
   }
@@ -49,7 +51,7 @@ TerminalResult<void> list_passed_blocks(InlineView& view, const TapePlayer& play
                                         std::size_t& listed) {
   while (listed < player.current_block()) {
     const Block& block = *player.blocks()[listed];
-    std::vector<Line> lines{history_line(listed, player.blocks().size(),
+    std::vector<Line> lines{history_line(player.block_number(listed), player.tape_block_count(),
                                          player.block_durations()[listed], block.text())};
     CollectedLines details;
     block.add_details(details);
@@ -162,7 +164,7 @@ Result<Ending> run_turns(Terminal& terminal, InlineView& view, TapePlayer& playe
     if (TerminalResult<void> listed_ok = list_passed_blocks(view, player, listed); !listed_ok) {
       return tl::unexpected(terminal_failure(listed_ok.error()));
     }
-    if (!player.paused() && player.queued() == 0) return Ending::Heard;
+    if (player.finished()) return Ending::Heard;
     std::this_thread::sleep_for(kTurnSleep);
   }
 }
@@ -170,10 +172,9 @@ Result<Ending> run_turns(Terminal& terminal, InlineView& view, TapePlayer& playe
 // Everything from raw mode on. The player is dropped on the way out, which silences the
 // sound at once unless the normal end has let it play out.
 Result<> run_view(Terminal& terminal, const std::string& file_name, const ConfigRef& config,
-                  const TzxData& tape, const AudioOutput& output, std::uint32_t frames) {
-  const auto failed = [](const Failure& error) {
-    return tl::unexpected(terminal_failure(error));
-  };
+                  const TzxData& tape, const PlayOrder& order, const AudioOutput& output,
+                  std::uint32_t frames) {
+  const auto failed = [](const Failure& error) { return tl::unexpected(terminal_failure(error)); };
   // The view outlives the session, whose clean-up writes below it.
   std::optional<InlineView> view;
   TerminalSession session(terminal);
@@ -192,7 +193,7 @@ Result<> run_view(Terminal& terminal, const std::string& file_name, const Config
       return failed(shown.error());
     }
 
-    TapePlayer player(output.sink(), config, tape.blocks);
+    TapePlayer player(output.sink(), config, tape.blocks, order);
     const Line title = title_line(file_name, player.total_duration());
     const Line help = key_help_line();
     player.play();
@@ -211,9 +212,26 @@ Result<> run_view(Terminal& terminal, const std::string& file_name, const Config
   }
 }
 
+// The blocks as heard, and with a followed flow the stops: a stop-the-tape block always, a
+// stop-if-48K block on a 48K machine.
+tl::expected<PlayOrder, std::string> heard_order(const TzxData& tape, const PlayOptions& options) {
+  auto blocks = play_order(tape.blocks, options.follow_flow);
+  if (!blocks) return tl::unexpected(std::move(blocks.error()));
+  PlayOrder order;
+  order.blocks = std::move(*blocks);
+  if (!options.follow_flow) return order;
+  for (const std::size_t index : order.blocks) {
+    const TapeStop stop = tape_stop(*tape.blocks[index]);
+    order.stops.push_back(stop == TapeStop::Always ||
+                          (stop == TapeStop::On48K && options.machine_48k));
+  }
+  return order;
+}
+
 }  // namespace
 
-Result<> play(const std::string& file_name, const ConfigRef& config, TzxData tape) {
+Result<> play(const std::string& file_name, const ConfigRef& config, TzxData tape,
+              const PlayOptions& options) {
   // Refused settings come first: at a rate of 0 every tape would seem to have no sound.
   if (const std::optional<std::string> refused = unplayable_settings(*config)) {
     return tl::unexpected(Failure{*refused});
@@ -222,7 +240,9 @@ Result<> play(const std::string& file_name, const ConfigRef& config, TzxData tap
     std::puts("Nothing to play: the tape has no blocks");
     return {};
   }
-  if (!has_sound(tape.blocks, config)) {
+  const auto order = heard_order(tape, options);
+  if (!order) return tl::unexpected(Failure{"Error: " + order.error()});
+  if (!has_sound(tape.blocks, *order, config)) {
     std::puts("Nothing to play: the tape has no sound");
     return {};
   }
@@ -231,7 +251,7 @@ Result<> play(const std::string& file_name, const ConfigRef& config, TzxData tap
   const std::uint32_t frames = buffer_frames(*config).value_or((*output)->frames());
   Terminal terminal;
   const TerminalSignalGuard signals;
-  return run_view(terminal, file_name, config, tape, **output, frames);
+  return run_view(terminal, file_name, config, tape, *order, **output, frames);
 }
 
 }  // namespace zarvel

@@ -10,10 +10,19 @@
 
 namespace zarvel {
 
-// `file_name` as typed. Audio set-up failures come back before the terminal is touched; a
-// terminal error ("Error: <reason>"), or the loss of the audio output while playing
-// ("Error: audio output lost: <reason>"), after the terminal has been restored.
-Result<> play(const std::string& file_name, const ConfigRef& config, TzxData tape);
+struct PlayOptions {
+  // Play the blocks as the tape's flow orders them, pausing at the blocks that stop the tape.
+  bool follow_flow = false;
+  // Whether a block that stops the tape only on a 48K machine stops it.
+  bool machine_48k = true;
+};
+
+// `file_name` as typed. A flow that cannot be followed and audio set-up failures come back
+// before the terminal is touched; a terminal error ("Error: <reason>"), or the loss of the audio
+// output while playing ("Error: audio output lost: <reason>"), after the terminal has been
+// restored.
+Result<> play(const std::string& file_name, const ConfigRef& config, TzxData tape,
+              const PlayOptions& options = {});
 
 }  // namespace zarvel
 

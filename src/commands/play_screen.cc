@@ -169,15 +169,18 @@ Line status_line(const PlayFrame& frame) {
       Span{times(block_offset, minus_or_zero(block_duration, block_offset)), yellow()},
       Span{"T: ", {}},
       Span{times(frame.position, minus_or_zero(frame.total, frame.position)), yellow()},
-      Span{frame.paused ? "** PAUSED **" : "", bold()},
+      Span{frame.stopped_by ? fmt::format("** STOP BLOCK {:03} **", *frame.stopped_by + 1)
+           : frame.paused   ? "** PAUSED **"
+                            : "",
+           bold()},
   };
 }
 
 PlayFrame play_frame(const TapePlayer& player) {
   PlayFrame frame;
   const std::size_t block = player.current_block();
-  frame.block_index = block;
-  frame.block_count = player.blocks().size();
+  frame.block_index = block < player.blocks().size() ? player.block_number(block) : block;
+  frame.block_count = player.tape_block_count();
   if (block < player.blocks().size()) frame.block_text = player.blocks()[block]->text();
   if (block < player.block_durations().size())
     frame.block_duration = player.block_durations()[block];
@@ -192,6 +195,7 @@ PlayFrame play_frame(const TapePlayer& player) {
   frame.position = player.position();
   frame.total = player.total_duration();
   frame.paused = player.paused();
+  frame.stopped_by = player.stopped_by();
   return frame;
 }
 

@@ -69,6 +69,7 @@ struct PlayFrame {
   Duration position{0};
   Duration total{0};
   bool paused = false;
+  std::optional<std::size_t> stopped_by;  // the tape's block whose stop paused it
 };
 
 // Reads the frame's contents; the player must have at least one block.

@@ -4,6 +4,7 @@
 #include <limits>
 #include <thread>
 
+#include "signal/tape_flow.h"
 #include "signal/tape_signal.h"
 #include "waveform/empty_waveform.h"
 
@@ -53,16 +54,29 @@ std::optional<std::uint32_t> buffer_frames(const Config& config) {
 
 TapePlayer::TapePlayer(std::unique_ptr<AudioSink> sink, ConfigRef config,
                        const std::vector<BlockPtr>& blocks, std::shared_ptr<PlayerClock> clock)
-    : sink_(std::move(sink)),
+    : TapePlayer(std::move(sink), std::move(config), blocks,
+                 PlayOrder{file_order(blocks.size()), {}}, std::move(clock)) {}
+
+TapePlayer::TapePlayer(std::unique_ptr<AudioSink> sink, ConfigRef config,
+                       const std::vector<BlockPtr>& blocks, const PlayOrder& order,
+                       std::shared_ptr<PlayerClock> clock)
+    : block_numbers_(order.blocks),
+      tape_block_count_(blocks.size()),
+      stops_(order.stops),
+      sink_(std::move(sink)),
       config_(std::move(config)),
       clock_(std::move(clock)),
       placeholder_(std::make_unique<EmptyWaveform>(config_)) {
   sink_->pause();
-  blocks_.reserve(blocks.size());
-  block_durations_.reserve(blocks.size());
+  stops_.resize(order.blocks.size());
+  blocks_.reserve(order.blocks.size());
+  block_durations_.reserve(order.blocks.size());
+  block_starts_.reserve(order.blocks.size());
   TapeSignal signal(config_);
-  for (const BlockPtr& block : blocks) {
-    BlockPtr copy = block->clone();
+  for (const std::size_t index : order.blocks) {
+    BlockPtr copy = blocks[index]->clone();
+    first_waveforms_.push_back(waveforms_.size());
+    block_starts_.push_back(total_duration_);
     Duration block_duration{0};
     for (WaveformPtr& waveform : signal.next(*copy)) {
       const Duration duration =
@@ -71,21 +85,28 @@ TapePlayer::TapePlayer(std::unique_ptr<AudioSink> sink, ConfigRef config,
       total_duration_ = saturating_add(total_duration_, duration);
       waveforms_.push_back(waveform->clone());
       waveform_durations_.push_back(duration);
-      if (next_to_queue_ < current_waveform_ + kQueueAhead) {
-        sink_->append(waveform->clone());
-        ++next_to_queue_;
-      }
       pristine_waveforms_.push_back(std::move(waveform));
     }
     blocks_.push_back(std::move(copy));
     block_durations_.push_back(block_duration);
   }
+  next_stop_ = stop_from(0, std::nullopt);
+  queue_ahead();
   // Leading blocks that last no time are never current, not even before the first turn.
   update_position();
 }
 
 void TapePlayer::play() {
   if (!paused_) return;
+  if (stopped_by_) {
+    // Everything before the stop has been heard: the sound goes on from it.
+    stopped_by_.reset();
+    sink_->play();
+    queue_ahead();
+    started_at_ = clock_->now() + buffer_duration(*config_);
+    paused_ = false;
+    return;
+  }
   // The sink has run ahead of what was heard by up to a buffer; put its current source
   // back where the clock says the sound stopped. A refusal leaves it where it is.
   if (started_at_) (void)sink_->seek_to(waveform_progress().first);
@@ -101,6 +122,7 @@ void TapePlayer::toggle_pause() {
     return;
   }
   sink_->pause();
+  stopped_by_.reset();
   if (started_at_) {
     const PlayerClock::TimePoint now = clock_->now();
     if (now > *started_at_) {
@@ -116,31 +138,65 @@ void TapePlayer::seek_to_block(std::size_t index) {
   sink_->stop();
   sink_->clear();
   const std::size_t target = blocks_.empty() ? 0 : std::min(index, blocks_.size() - 1);
-  accumulated_ = Duration::zero();
-  for (std::size_t i = 0; i < target; ++i) {
-    accumulated_ = saturating_add(accumulated_, block_durations_[i]);
-  }
+  accumulated_ = blocks_.empty() ? Duration::zero() : block_starts_[target];
   update_position();
+  stopped_by_.reset();
+  // A stop moved to is passed, and so is any other at the same moment; the later ones hold.
+  next_stop_ = stop_from(target, accumulated_);
 
-  next_to_queue_ = current_waveform_;
   for (std::size_t i = current_waveform_; i < waveforms_.size(); ++i) {
     // The screen moves working copies as the tape plays; the sound starts them afresh.
     if (waveforms_[i]->has_started()) waveforms_[i] = pristine_waveforms_[i]->clone();
-    if (next_to_queue_ < current_waveform_ + kQueueAhead) {
-      sink_->append(waveforms_[i]->clone());
-      ++next_to_queue_;
-    }
   }
+  next_to_queue_ = current_waveform_;
+  queue_ahead();
 }
 
 void TapePlayer::refill() {
-  if (paused_ || sink_->queued() == 0) return;
-  while (next_to_queue_ < pristine_waveforms_.size() &&
-         next_to_queue_ < current_waveform_ + kQueueAhead) {
+  if (paused_) return;
+  if (next_stop_) {
+    const Duration stop_at = block_starts_[*next_stop_];
+    if (position() >= stop_at) {
+      // Nothing past the stop was queued, so the sound has stopped there already.
+      sink_->pause();
+      accumulated_ = stop_at;
+      paused_ = true;
+      stopped_by_ = block_numbers_[*next_stop_];
+      // Stops that follow with no sound in between would stop the tape again at once.
+      next_stop_ = stop_from(*next_stop_ + 1, stop_at);
+      update_position();
+      return;
+    }
+  }
+  if (sink_->queued() == 0) return;
+  queue_ahead();
+  update_position();
+}
+
+bool TapePlayer::finished() const {
+  // Before a stop the sink runs dry while the clock has yet to reach the stop.
+  const bool waiting_at_stop = next_stop_ && next_to_queue_ >= queue_limit();
+  return !paused_ && sink_->queued() == 0 && !waiting_at_stop;
+}
+
+std::size_t TapePlayer::queue_limit() const {
+  return next_stop_ ? first_waveforms_[*next_stop_] : pristine_waveforms_.size();
+}
+
+void TapePlayer::queue_ahead() {
+  const std::size_t limit = std::min(queue_limit(), current_waveform_ + kQueueAhead);
+  while (next_to_queue_ < limit) {
     sink_->append(pristine_waveforms_[next_to_queue_]->clone());
     ++next_to_queue_;
   }
-  update_position();
+}
+
+std::optional<std::size_t> TapePlayer::stop_from(std::size_t index,
+                                                 std::optional<Duration> passed) const {
+  for (std::size_t i = index; i < stops_.size(); ++i) {
+    if (stops_[i] && (!passed || block_starts_[i] > *passed)) return i;
+  }
+  return std::nullopt;
 }
 
 void TapePlayer::stop() {

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "waveform/config.h"
 #include "play/audio_sink.h"
 #include "tape/blocks.h"
+#include "waveform/config.h"
 #include "waveform/duration.h"
 #include "waveform/waveform.h"
 
@@ -37,6 +37,14 @@ std::shared_ptr<PlayerClock> steady_player_clock();
 // nullopt when the product does not fit in 32 bits.
 std::optional<std::uint32_t> buffer_frames(const Config& config);
 
+// The blocks a player plays, as indices into the tape's blocks in the order they are heard
+// (a block may come more than once), and those of them that stop the tape: the player pauses
+// when it reaches one, as the user's pause would, and plays on when the user says so.
+struct PlayOrder {
+  std::vector<std::size_t> blocks;
+  std::vector<bool> stops;  // one for each of `blocks`; shorter means no more stops
+};
+
 class TapePlayer {
  public:
   static constexpr std::size_t kQueueAhead = 1000;
@@ -46,6 +54,11 @@ class TapePlayer {
   // without blocks gives a player that holds no waveform and queues nothing.
   TapePlayer(std::unique_ptr<AudioSink> sink, ConfigRef config, const std::vector<BlockPtr>& blocks,
              std::shared_ptr<PlayerClock> clock = steady_player_clock());
+  // The same for the blocks heard in `order`. The player's blocks are then the heard ones,
+  // each with its number in the tape (block_number), and no sound is queued past a stop
+  // before it has been reached.
+  TapePlayer(std::unique_ptr<AudioSink> sink, ConfigRef config, const std::vector<BlockPtr>& blocks,
+             const PlayOrder& order, std::shared_ptr<PlayerClock> clock = steady_player_clock());
 
   // Starts or resumes the clock and the sound.
   void play();
@@ -54,7 +67,8 @@ class TapePlayer {
   // Moves to the start of block `index` (the last block when `index` is past it),
   // re-queues from there, and leaves the player paused.
   void seek_to_block(std::size_t index);
-  // Tops up the sink's queue and updates the current block and waveform.
+  // Tops up the sink's queue and updates the current block and waveform. On reaching a
+  // stop, pauses there instead.
   void refill();
   // Lets the buffered sound play out, then stops the sink.
   void stop();
@@ -71,6 +85,15 @@ class TapePlayer {
   static Duration buffer_duration(const Config& config);
 
   const std::vector<BlockPtr>& blocks() const { return blocks_; }
+  // The number in the tape (from 0) of played block `index`, and how many the tape has.
+  std::size_t block_number(std::size_t index) const { return block_numbers_[index]; }
+  std::size_t tape_block_count() const { return tape_block_count_; }
+  // The tape's number of the block whose stop paused the player; nullopt once it plays again
+  // or when the user paused it.
+  std::optional<std::size_t> stopped_by() const { return stopped_by_; }
+  // Whether the sound has run out: playing, nothing queued, and not waiting for the clock to
+  // reach a stop.
+  bool finished() const;
   const std::vector<Duration>& block_durations() const { return block_durations_; }
   // Working copies, one per waveform in playing order; the screen shows and seeks the
   // current one.
@@ -87,9 +110,23 @@ class TapePlayer {
 
  private:
   void update_position();
+  // The first waveform not to queue yet: that of the next stop, else the end.
+  std::size_t queue_limit() const;
+  // Queues from next_to_queue_ within the window and the limit.
+  void queue_ahead();
+  // The first stop among the played blocks from `index` on, if any, leaving out those heard at
+  // or before `passed`.
+  std::optional<std::size_t> stop_from(std::size_t index, std::optional<Duration> passed) const;
 
   std::vector<BlockPtr> blocks_;
+  std::vector<std::size_t> block_numbers_;
+  std::size_t tape_block_count_ = 0;
+  std::vector<bool> stops_;
+  std::vector<std::size_t> first_waveforms_;  // of each played block
+  std::optional<std::size_t> next_stop_;      // a played block's index
+  std::optional<std::size_t> stopped_by_;
   std::vector<Duration> block_durations_;
+  std::vector<Duration> block_starts_;  // the position each played block starts at
   std::vector<WaveformPtr> waveforms_;
   std::vector<WaveformPtr> pristine_waveforms_;
   std::vector<Duration> waveform_durations_;

@@ -188,7 +188,11 @@ class FlowWalk {
 tl::expected<std::vector<std::size_t>, std::string> play_order(const std::vector<BlockPtr>& blocks,
                                                                bool follow_flow) {
   if (follow_flow) return FlowWalk(blocks).run();
-  std::vector<std::size_t> order(blocks.size());
+  return file_order(blocks.size());
+}
+
+std::vector<std::size_t> file_order(std::size_t block_count) {
+  std::vector<std::size_t> order(block_count);
   std::iota(order.begin(), order.end(), std::size_t{0});
   return order;
 }

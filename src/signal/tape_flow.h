@@ -26,6 +26,9 @@ inline constexpr std::size_t kMaxFlowBlocks = std::size_t{1} << 20;
 tl::expected<std::vector<std::size_t>, std::string> play_order(const std::vector<BlockPtr>& blocks,
                                                                bool follow_flow);
 
+// Every one of `block_count` blocks once, in file order.
+std::vector<std::size_t> file_order(std::size_t block_count);
+
 // What a block asks of a player that is heard: nothing, a stop until the user starts the
 // tape again, or that stop only on a 48K machine.
 enum class TapeStop { None, Always, On48K };

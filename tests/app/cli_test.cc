@@ -38,6 +38,10 @@ TEST(CommandLine, UsageAndHelp) {
       {{"inspect", "-w", "x.tzx"}, 1, "", "Couldn't open x.tzx: No such file or directory"},
       {{"inspect", "/"}, 1, "", "Couldn't open /: Is a directory"},
       {{"convert", "-h"}, 0, "Convert a tape file to wav", ""},
+      {{"play", "--not-48k", "x.tzx"}, 2, "", "--not-48k requires --follow-flow"},
+      {{"play", "--follow-flow", "--not-48k", "x.tzx"}, 1, "", "Couldn't open x.tzx"},
+      {{"inspect", "--follow-flow", "x.tzx"}, 1, "", "Couldn't open x.tzx"},
+      {{"convert", "--follow-flow", "x.tzx"}, 1, "", "Couldn't open x.tzx"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -102,6 +106,21 @@ TEST(CommandLine, ConfigFromOptionsAndFileName) {
     EXPECT_EQ(config.buffer_length_ms, c.expected.buffer_length_ms);
     EXPECT_EQ(config.playback_duration_percent, c.expected.playback_duration_percent);
   }
+}
+
+TEST(CommandLine, FlowOptions) {
+  const char* const argv[] = {"zarvel", "play", "--follow-flow", "--not-48k", "x.tzx"};
+  const auto cli = parse_command_line(5, argv);
+  ASSERT_TRUE(cli.has_value());
+  ASSERT_TRUE(cli->command.has_value());
+  const auto* play = std::get_if<PlayArgs>(&*cli->command);
+  ASSERT_NE(play, nullptr);
+  EXPECT_TRUE(play->follow_flow);
+  EXPECT_TRUE(play->not_48k);
+  const char* const convert_argv[] = {"zarvel", "convert", "x.tzx"};
+  const auto plain = parse_command_line(3, convert_argv);
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_FALSE(std::get<ConvertArgs>(*plain->command).follow_flow);
 }
 
 TEST(CommandLine, HeaderStops) {

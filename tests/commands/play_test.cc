@@ -151,6 +151,38 @@ TEST(PlayCommand, KeysPauseSeekAndQuit) {
   EXPECT_EQ(history_lines(program.screen(), "Block 002/003"), 0);
 }
 
+// Followed, a loop's block is heard and listed twice, and the tape stops at a stop-the-tape
+// block and at a stop-if-48K block until space; on a machine that is not 48K only at the first.
+TEST(PlayCommand, FollowedFlowRepeatsAndStops) {
+  TapeBuilder builder;
+  builder.header().loop_start(2);
+  short_data(builder, 'A');
+  builder.loop_end().pause(0);
+  short_data(builder, 'B');
+  builder.stop_tape_if_48k().pure_tone(2168, 400);
+  const testing::ScopedTapeFile tape = builder.write();
+
+  TerminalProgram program({"play", "--follow-flow", tape.string()}, kDummyAudio, kColumns, kRows,
+                          kShellScreen);
+  ASSERT_TRUE(program.run_until(shows("** STOP BLOCK 004"), kPatience)) << program.output();
+  EXPECT_EQ(history_lines(program.screen(), "Block 002/007"), 2);
+  EXPECT_EQ(history_lines(program.screen(), "Block 005/007"), 0);
+  program.run_for(milliseconds(300));
+  EXPECT_GE(row_containing(program.screen(), "** STOP BLOCK 004"), 0) << "played on alone";
+  program.type(" ");
+  ASSERT_TRUE(program.run_until(shows("** STOP BLOCK 006"), kPatience)) << program.output();
+  EXPECT_EQ(history_lines(program.screen(), "Block 005/007"), 1);
+  program.type(" ");
+  ASSERT_EQ(program.wait(kPatience), 0) << program.output();
+
+  TerminalProgram not_48k({"play", "--follow-flow", "--not-48k", tape.string()}, kDummyAudio,
+                          kColumns, kRows, kShellScreen);
+  ASSERT_TRUE(not_48k.run_until(shows("** STOP BLOCK 004"), kPatience)) << not_48k.output();
+  not_48k.type(" ");
+  ASSERT_EQ(not_48k.wait(kPatience), 0) << not_48k.output();
+  EXPECT_EQ(not_48k.output().find("STOP BLOCK 006"), std::string::npos);
+}
+
 TEST(PlayCommand, CtrlCQuitsEvenWhilePaused) {
   TapeBuilder builder;
   builder.header().pure_tone(2168, 6000);

@@ -2,7 +2,8 @@
 # PulseAudio daemon whose only sink is a null sink, in a private runtime folder under the
 # script's work folder, and a tmux server to give `play` a terminal. Sets `work`,
 # `sink`, `tmux_socket`; `start_pulse_server` starts the daemon, `stop_pulse_server` stops
-# it by its process id. Everything goes when the script exits.
+# it by its process id; `start_recording` and `stop_recording` record the sink's monitor.
+# Everything goes when the script exits.
 # Expects `fail` to be defined and errexit to be on.
 
 for tool in pulseaudio pactl parec tmux python3; do
@@ -50,4 +51,39 @@ stop_pulse_server() {
     sleep 0.1
   done
   rm -f "$pid_file"
+}
+
+# RATE FILE: records what the sink plays, as 32-bit floats, into FILE until stop_recording.
+start_recording() {
+  parec -d "$sink.monitor" --format=float32le --channels=1 --rate="$1" >"$2" &
+  recording_pid=$!
+  cleanup_pids+=("$recording_pid")
+  sleep 0.3
+}
+
+# Lets the end of the sound reach the recording first.
+stop_recording() {
+  sleep 0.5
+  kill "$recording_pid"
+  wait "$recording_pid" 2>/dev/null || true
+}
+
+# FILE: starts `zarvel play ...` (the rest of the arguments) in a tmux session, through the
+# server; its exit status goes to FILE.
+play_in_tmux() {
+  local status_file=$1 command=
+  shift
+  printf -v command '%q ' "$@"
+  tmux -L "$tmux_socket" new-session -d -x 132 -y 40 \
+    "SDL_AUDIODRIVER=pulseaudio $command; echo \$? >'$status_file'"
+}
+
+# FILE WHAT: waits up to 30 s for FILE to appear; fails with the screen shown and WHAT.
+wait_for_file() {
+  for _ in $(seq 300); do
+    [ -f "$1" ] && return 0
+    sleep 0.1
+  done
+  tmux -L "$tmux_socket" capture-pane -p 2>/dev/null || true
+  fail "$2"
 }

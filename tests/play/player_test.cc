@@ -125,14 +125,24 @@ class FakeBlock final : public Block {
 class PlayerTest : public ::testing::Test {
  protected:
   void build(const std::vector<std::vector<std::optional<Duration>>>& layout, Config config = {}) {
+    player_ = std::make_unique<TapePlayer>(std::make_unique<FakeSink>(log_), make_config(config),
+                                           fake_blocks(layout), clock_);
+  }
+  // The blocks heard in `order`, some of them stops.
+  void build_in_order(const std::vector<std::vector<std::optional<Duration>>>& layout,
+                      const PlayOrder& order) {
+    player_ = std::make_unique<TapePlayer>(std::make_unique<FakeSink>(log_), make_config(),
+                                           fake_blocks(layout), order, clock_);
+  }
+  std::vector<BlockPtr> fake_blocks(
+      const std::vector<std::vector<std::optional<Duration>>>& layout) {
     std::vector<BlockPtr> blocks;
     int id = 0;
     for (std::size_t b = 0; b < layout.size(); ++b) {
       blocks.push_back(std::make_unique<FakeBlock>(log_, layout[b], id, b % 2 == 0));
       id += static_cast<int>(layout[b].size());
     }
-    player_ = std::make_unique<TapePlayer>(std::make_unique<FakeSink>(log_), make_config(config),
-                                           blocks, clock_);
+    return blocks;
   }
   // `count` blocks of one waveform each lasting `each`.
   void build_uniform(std::size_t count, Duration each) {
@@ -298,10 +308,14 @@ TEST_F(PlayerTest, BlocksWithoutDurationAreNeverCurrent) {
     Duration position;
   };
   const Case cases[] = {
-      {0, 1, 1, 0s}, {1, 1, 1, 0s},      {2, 3, 4, 2s},
-      {3, 3, 4, 2s}, {4, 3, 4, 2500ms},   // nothing with sound follows: the indices stay where they
-                                          // were
-      {0, 1, 1, 0s}, {99, 1, 1, 2500ms},  // past the count: the last block
+      {0, 1, 1, 0s},
+      {1, 1, 1, 0s},
+      {2, 3, 4, 2s},
+      {3, 3, 4, 2s},
+      {4, 3, 4, 2500ms},  // nothing with sound follows: the indices stay where they
+                          // were
+      {0, 1, 1, 0s},
+      {99, 1, 1, 2500ms},  // past the count: the last block
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "seek to " << c.seek);
@@ -401,6 +415,84 @@ TEST_F(PlayerTest, BufferDurationAndStop) {
   log_->calls.clear();
   player_->stop();
   EXPECT_EQ(log_->calls, (std::vector<std::string>{"sleep 210000000", "stop"}));
+}
+
+// Blocks heard again are played again, known by their numbers in the tape.
+TEST_F(PlayerTest, BlocksPlayInTheGivenOrder) {
+  build_in_order({{10ms}, {20ms, 5ms}}, {{1, 0, 1}, {}});
+  EXPECT_EQ(log_->appended_ids(), (std::vector<int>{1, 2, 0, 1, 2}));
+  ASSERT_EQ(player_->blocks().size(), 3u);
+  EXPECT_EQ(player_->tape_block_count(), 2u);
+  EXPECT_EQ(player_->block_number(0), 1u);
+  EXPECT_EQ(player_->block_number(1), 0u);
+  EXPECT_EQ(player_->block_number(2), 1u);
+  EXPECT_EQ(player_->block_durations(), (std::vector<Duration>{25ms, 10ms, 25ms}));
+  EXPECT_EQ(player_->total_duration(), 60ms);
+  play_to(40ms);
+  EXPECT_EQ(player_->current_block(), 2u);
+}
+
+// Nothing past a stop is queued; reaching it pauses the tape there, and playing on queues
+// the rest. A stop moved to by the user is passed.
+TEST_F(PlayerTest, AStopPausesThereUntilPlayedOn) {
+  build_in_order({{10ms}, {0ms}, {20ms}, {0ms}, {5ms}},
+                 {{0, 1, 2, 3, 4}, {false, true, false, true, false}});
+  EXPECT_EQ(log_->appended_ids(), std::vector<int>{0});
+  play_to(5ms);
+  EXPECT_FALSE(player_->paused());
+  EXPECT_FALSE(player_->finished());
+  log_->queued = 0;  // the sound before the stop has all gone to the output
+  EXPECT_FALSE(player_->finished());
+  clock_->advance(7ms);
+  player_->refill();
+  EXPECT_TRUE(player_->paused());
+  EXPECT_EQ(player_->stopped_by(), 1u);
+  EXPECT_EQ(player_->position(), 10ms);
+  EXPECT_EQ(player_->current_block(), 2u);
+  EXPECT_EQ(log_->appended_ids(), std::vector<int>{0});
+
+  player_->toggle_pause();  // space
+  EXPECT_FALSE(player_->paused());
+  EXPECT_EQ(player_->stopped_by(), std::nullopt);
+  EXPECT_EQ(log_->appended_ids(), (std::vector<int>{0, 1, 2}));
+
+  player_->seek_to_block(3);
+  player_->play();
+  clock_->advance(200ms + 1ms);
+  player_->refill();
+  EXPECT_FALSE(player_->paused());
+  EXPECT_EQ(log_->appended_ids(), (std::vector<int>{0, 1, 2, 4}));  // from the block after it
+}
+
+// Stops with no sound between them stop the tape once; a stop first of all stops it before any
+// sound, and one last of all after the last sound.
+TEST_F(PlayerTest, StopsAtOneMomentStopOnce) {
+  build_in_order({{0ms}, {10ms}, {5ms}},
+                 {{0, 1, 0, 0, 2, 0}, {true, false, true, true, false, true}});
+  player_->play();
+  player_->refill();
+  EXPECT_EQ(player_->stopped_by(), 0u);
+  EXPECT_EQ(player_->position(), 0ms);
+  EXPECT_TRUE(log_->appended_ids().empty());
+
+  player_->play();
+  EXPECT_EQ(log_->appended_ids(), (std::vector<int>{0, 1}));
+  clock_->advance(200ms + 10ms);
+  player_->refill();
+  EXPECT_EQ(player_->stopped_by(), 0u);
+  EXPECT_EQ(player_->position(), 10ms);
+
+  player_->play();
+  player_->refill();
+  EXPECT_FALSE(player_->paused()) << "the second stop at that moment stopped it again";
+  clock_->advance(200ms + 5ms);
+  player_->refill();
+  EXPECT_EQ(player_->stopped_by(), 0u);
+  EXPECT_EQ(player_->position(), 15ms);
+  EXPECT_EQ(log_->appended_ids(), (std::vector<int>{0, 1, 0, 0, 2}));
+  player_->play();
+  log_->queued = 0;
+  EXPECT_TRUE(player_->finished());
 }
 
 TEST_F(PlayerTest, TapeWithoutBlocksIsSafe) {
