@@ -175,6 +175,26 @@ TEST(ConvertCommand, SharedFlowTapesConvert) {
   }
 }
 
+// No real tape's flow is refused, nor adds a message: every shared tape, and from the extended
+// set a game whose pilots are built by loops and an assembler's tape of every flow block,
+// converts following its flow as it does in file order (damaged ones with the same reports).
+TEST(ConvertCommand, RealTapesConvertFollowingTheirFlow) {
+  auto tapes = testing::shared_tapes();
+  if (tapes.empty()) GTEST_SKIP() << "no shared tapes folder";
+  for (const char* name : {"zorro_speedlock1.tzx", "zasm_tzx_demo.tzx"}) {
+    const auto tape = testing::shared_tape(std::string("../tapes-extended/") + name);
+    if (std::filesystem::exists(tape)) tapes.push_back(tape);
+  }
+  for (const auto& tape : tapes) {
+    SCOPED_TRACE(tape.string());
+    const auto in_file_order = run_zarvel({"convert", "-o", "/dev/null", tape.string()});
+    const auto followed =
+        run_zarvel({"convert", "--follow-flow", "-o", "/dev/null", tape.string()});
+    EXPECT_EQ(followed.status, in_file_order.status);
+    EXPECT_EQ(followed.err, in_file_order.err);
+  }
+}
+
 // A flow that cannot be followed stops the command before the output is touched.
 TEST(ConvertCommand, FlowThatNeverEndsStopsBeforeTheOutput) {
   const auto tape = TapeBuilder().header().pure_tone(2168, 1).jump_to_block(0).write();

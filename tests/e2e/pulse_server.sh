@@ -24,7 +24,9 @@ cleanup() {
   for pid in "${cleanup_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   tmux -L "$tmux_socket" kill-server 2>/dev/null || true
   stop_pulse_server
-  rm -rf "$work"
+  # A sound server on its way out may still be writing below $HOME: one more try, and what
+  # is left then does not fail the test.
+  rm -rf "$work" 2>/dev/null || { sleep 0.5; rm -rf "$work"; } || true
 }
 trap cleanup EXIT
 
