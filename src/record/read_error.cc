@@ -35,6 +35,8 @@ ReadError ReadError::end_of_bytes() {
 
 ReadError ReadError::io(std::string text) { return ReadError(Kind::InputOutput, std::move(text)); }
 
+ReadError ReadError::damaged(std::string text) { return ReadError(Kind::Damaged, std::move(text)); }
+
 ReadError ReadError::rewind_failed(ReadError original, ReadError seek_error) {
   return ReadError(Kind::InputOutput, fmt::format("rewinding after a failure: {} (after: {})",
                                                   seek_error.text(), original.text()));

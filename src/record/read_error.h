@@ -21,7 +21,7 @@ struct ContextFrame {
 
 class ReadError {
  public:
-  enum class Kind { WrongMagic, InputOutput, WithContext };
+  enum class Kind { WrongMagic, InputOutput, Damaged, WithContext };
   // What an input/output error is; only EndOfFile ends a tape quietly.
   enum class IoKind { EndOfFile, Other };
 
@@ -33,6 +33,9 @@ class ReadError {
   static ReadError end_of_bytes();
   // Any other input/output failure, with the system's text.
   static ReadError io(std::string text);
+  // Bytes that were read but do not make a consistent record (a count its length cannot
+  // hold, a symbol outside its table, a stream that does not decode), with what is wrong.
+  static ReadError damaged(std::string text);
   // Seeking back to a record's start failed after `original` failed.
   static ReadError rewind_failed(ReadError original, ReadError seek_error);
 
@@ -50,7 +53,7 @@ class ReadError {
   // The innermost error of a WithContext error; *this otherwise.
   const ReadError& root() const;
 
-  // The report text: one line for WrongMagic and InputOutput, a framed backtrace for
+  // The report text: one line for WrongMagic, InputOutput and Damaged, a framed backtrace for
   // WithContext (starting with a line break, ending with an empty line).
   std::string text() const;
 
@@ -59,7 +62,7 @@ class ReadError {
 
   Kind kind_;
   IoKind io_kind_ = IoKind::Other;
-  std::string text_;                  // WrongMagic and InputOutput
+  std::string text_;                  // WrongMagic, InputOutput and Damaged
   std::shared_ptr<ReadError> inner_;  // WithContext
   std::vector<ContextFrame> frames_;  // WithContext, innermost first
 };

@@ -43,6 +43,14 @@ class RecordReader {
     return false;
   }
 
+  // A check of what was read so far (a count against the bytes left), framed like a field.
+  bool field(std::string_view name, ReadResult<void> result, const char* file = __builtin_FILE(),
+             int line = __builtin_LINE()) {
+    if (result) return true;
+    fail(std::move(result.error()).in_field(name, record_, file, line));
+    return false;
+  }
+
   // For reads that produce no value (a magic), and for magics that fail without a frame.
   bool check(ReadResult<void> result) {
     if (result) return true;
