@@ -98,6 +98,7 @@ class PulseTrain {
   void finish() { load(pulses_.count()); }
 
   const Pulses& pulses() const { return pulses_; }
+  Pulses& pulses() { return pulses_; }
   std::uint64_t index() const { return index_; }
   std::uint32_t counter() const { return counter_; }
   bool at_end() const { return index_ >= pulses_.count(); }

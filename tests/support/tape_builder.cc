@@ -7,6 +7,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <zlib.h>
+
 namespace zarvel::testing {
 
 ScopedTapeFile::~ScopedTapeFile() {
@@ -98,6 +100,58 @@ TapeBuilder& TapeBuilder::direct(std::uint16_t sample, std::uint16_t pause, std:
                                  std::span<const std::uint8_t> data) {
   u8(0x15).u16(sample).u16(pause).u8(used_bits).u24(static_cast<std::uint32_t>(data.size()));
   return raw(data);
+}
+
+namespace {
+
+std::uint8_t most_pulses(const std::vector<GeneralizedSymbolDef>& table, std::uint8_t given) {
+  if (given != 0) return given;
+  std::size_t most = 0;
+  for (const GeneralizedSymbolDef& symbol : table) most = std::max(most, symbol.pulses.size());
+  return static_cast<std::uint8_t>(most);
+}
+
+void put_table(TapeBuilder& builder, const std::vector<GeneralizedSymbolDef>& table,
+               std::uint8_t most) {
+  for (const GeneralizedSymbolDef& symbol : table) {
+    builder.u8(symbol.flags);
+    for (std::size_t i = 0; i < most; ++i) {
+      builder.u16(i < symbol.pulses.size() ? symbol.pulses[i] : 0);
+    }
+  }
+}
+
+}  // namespace
+
+TapeBuilder& TapeBuilder::csw(std::uint16_t pause, std::uint32_t sample_rate,
+                              std::uint8_t compression, std::uint32_t stored_pulses,
+                              std::span<const std::uint8_t> data) {
+  u8(0x18).u32(static_cast<std::uint32_t>(10 + data.size())).u16(pause).u24(sample_rate);
+  u8(compression).u32(stored_pulses);
+  return raw(data);
+}
+
+TapeBuilder& TapeBuilder::generalized(const GeneralizedBlock& block) {
+  const std::uint8_t pilot_most = most_pulses(block.pilot_table, block.max_pilot_pulses);
+  const std::uint8_t data_most = most_pulses(block.data_table, block.max_data_pulses);
+  TapeBuilder body;
+  body.u16(block.pause)
+      .u32(static_cast<std::uint32_t>(block.pilot_runs.size()))
+      .u8(pilot_most)
+      .u8(static_cast<std::uint8_t>(block.pilot_table.size()))
+      .u32(block.data_symbols)
+      .u8(data_most)
+      .u8(static_cast<std::uint8_t>(block.data_table.size()));
+  if (!block.pilot_runs.empty()) {
+    put_table(body, block.pilot_table, pilot_most);
+    for (const auto& [symbol, repetitions] : block.pilot_runs) body.u8(symbol).u16(repetitions);
+  }
+  if (block.data_symbols > 0) {
+    put_table(body, block.data_table, data_most);
+    body.raw(block.data);
+  }
+  u8(0x19).u32(static_cast<std::uint32_t>(body.bytes().size()));
+  return raw(body.bytes());
 }
 
 TapeBuilder& TapeBuilder::pause(std::uint16_t ms) { return u8(0x20).u16(ms); }
@@ -209,6 +263,28 @@ Bytes spectrum_header_body(std::uint8_t type, std::string_view name, std::uint16
     body.push_back(static_cast<std::uint8_t>(v >> 8));
   }
   return body;
+}
+
+Bytes csw_rle(std::span<const std::uint32_t> lengths) {
+  TapeBuilder bytes;
+  for (const std::uint32_t length : lengths) {
+    if (length > 0 && length < 256) {
+      bytes.u8(static_cast<std::uint8_t>(length));
+    } else {
+      bytes.u8(0).u32(length);
+    }
+  }
+  return bytes.bytes();
+}
+
+Bytes zlib_stream(std::span<const std::uint8_t> bytes) {
+  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+  Bytes out(size);
+  if (compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), 9) != Z_OK) {
+    throw std::runtime_error("zlib could not compress");
+  }
+  out.resize(size);
+  return out;
 }
 
 std::filesystem::path shared_tape(std::string_view name) {

@@ -47,6 +47,24 @@ class ScopedTempDir {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// A generalized data block (0x19) as its parts; the builder works out the block length, the
+// symbol counts and the table sizes, and pads every symbol with 0 to the most pulses.
+struct GeneralizedSymbolDef {
+  std::uint8_t flags = 0;
+  std::vector<std::uint16_t> pulses;
+};
+struct GeneralizedBlock {
+  std::uint16_t pause = 1000;
+  std::vector<GeneralizedSymbolDef> pilot_table;
+  std::vector<std::pair<std::uint8_t, std::uint16_t>> pilot_runs;  // (symbol, repetitions)
+  std::vector<GeneralizedSymbolDef> data_table;
+  std::uint32_t data_symbols = 0;
+  Bytes data;  // the packed data stream, as it is written
+  // Most pulses per symbol; 0 takes the longest symbol of the table.
+  std::uint8_t max_pilot_pulses = 0;
+  std::uint8_t max_data_pulses = 0;
+};
+
 class TapeBuilder {
  public:
   // "ZXTape!" 0x1A, major, minor.
@@ -73,6 +91,10 @@ class TapeBuilder {
                          std::uint16_t pause, std::span<const std::uint8_t> data);  // 0x14
   TapeBuilder& direct(std::uint16_t sample, std::uint16_t pause, std::uint8_t used_bits,
                       std::span<const std::uint8_t> data);  // 0x15
+  // 0x18; `data` as stored: RLE bytes, or their zlib stream for compression 2.
+  TapeBuilder& csw(std::uint16_t pause, std::uint32_t sample_rate, std::uint8_t compression,
+                   std::uint32_t stored_pulses, std::span<const std::uint8_t> data);
+  TapeBuilder& generalized(const GeneralizedBlock& block);  // 0x19
   TapeBuilder& pause(std::uint16_t ms);                     // 0x20
   TapeBuilder& group_start(std::string_view name);          // 0x21
   TapeBuilder& group_end();                                 // 0x22
@@ -108,6 +130,11 @@ Bytes spectrum_block(std::uint8_t flag, std::span<const std::uint8_t> body);
 // A 17-byte ROM header body for `type` (0 program, 3 code), name padded to 10 characters.
 Bytes spectrum_header_body(std::uint8_t type, std::string_view name, std::uint16_t length,
                            std::uint16_t param1, std::uint16_t param2);
+
+// Pulse lengths as CSW run-length bytes: one byte each, or 0 and four bytes when longer.
+Bytes csw_rle(std::span<const std::uint32_t> lengths);
+// `bytes` as one zlib stream.
+Bytes zlib_stream(std::span<const std::uint8_t> bytes);
 
 // The path of a real tape in the shared folder; empty when that folder is absent.
 std::filesystem::path shared_tape(std::string_view name);

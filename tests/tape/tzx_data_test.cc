@@ -38,7 +38,7 @@ TEST(ReadTzx, UndefinedAndUnsupportedIdentifiersKeepTheirBodies) {
                         .raw({1, 2, 3})
                         .u8(0xFF)
                         .u32(0)
-                        .u8(0x18)
+                        .u8(0x16)
                         .u32(2)
                         .raw({9, 9})
                         .write();
@@ -49,16 +49,16 @@ TEST(ReadTzx, UndefinedAndUnsupportedIdentifiersKeepTheirBodies) {
   EXPECT_EQ(tape.blocks[0]->text(), "UndefinedBlockTypeBlock: 41 (0x29)");
   EXPECT_EQ(tape.blocks[0]->id(), 0xFF);
   EXPECT_EQ(tape.blocks[1]->text(), "UndefinedBlockTypeBlock: 255 (0xff)");
-  EXPECT_EQ(tape.blocks[2]->text(), "UnsupportedBlockTypeBlock: CSWRecording (0x18)");
-  EXPECT_EQ(tape.blocks[2]->id(), 0x18);
+  EXPECT_EQ(tape.blocks[2]->text(), "UnsupportedBlockTypeBlock: C64ROMTypeDataBlock (0x16)");
+  EXPECT_EQ(tape.blocks[2]->id(), 0x16);
 }
 
 TEST(ReadTzx, HugeDeclaredLengthFailsAtTheEndOfTheFile) {
-  const auto file = TapeBuilder().header().u8(0x18).u32(0xFFFFFFFF).raw({1, 2}).write();
+  const auto file = TapeBuilder().header().u8(0x17).u32(0xFFFFFFFF).raw({1, 2}).write();
   std::string report;
   const TzxData tape = read_file(file.path(), &report);
   EXPECT_TRUE(tape.blocks.empty());
-  EXPECT_NE(report.find("Failed to parse CSWRecording after block 0: \n"), std::string::npos);
+  EXPECT_NE(report.find("Failed to parse C64TurboTapeDataBlock after block 0: \n"), std::string::npos);
   EXPECT_NE(report.find("Error: not enough bytes in reader"), std::string::npos);
   EXPECT_NE(report.find("While parsing field 'payload' in UnsupportedBlockTypeBlock"),
             std::string::npos);
@@ -158,8 +158,10 @@ TEST(ReadTzx, SharedTapesReadAsTheirSourcesList) {
   const std::map<std::string, std::string> listed = listed_block_ids();
   // Truncated tapes. The archive info one declares two entries but holds one; entries are
   // read by their count, not by the block's length field, so it fails as well.
+  // The generalized data one declares 0x40000000 data symbols and holds one byte.
   const std::vector<std::string> damaged = {"lsp_invalid.tzx", "lsp_invalid_archiveinfo.tzx",
-                                            "lsp_invalid_custominfo.tzx", "lsp_invalid_hwinfo.tzx"};
+                                            "lsp_invalid_custominfo.tzx", "lsp_invalid_gdb.tzx",
+                                            "lsp_invalid_hwinfo.tzx"};
   for (const auto& path : tapes) {
     const std::string name = path.filename().string();
     SCOPED_TRACE(name);
@@ -171,6 +173,37 @@ TEST(ReadTzx, SharedTapesReadAsTheirSourcesList) {
     EXPECT_EQ(read.report, "");
     ASSERT_TRUE(listed.contains(name)) << "not in SOURCES.md";
     EXPECT_EQ(block_id_counts(read.tape), listed.at(name));
+  }
+}
+
+}  // namespace
+}  // namespace zarvel
+
+namespace zarvel {
+namespace {
+
+// The real tapes beside the shared ones that hold generalized data and CSW blocks: every block
+// reads, and every such block sounds.
+TEST(ReadTzx, ExtendedTapesWithGeneralizedAndCswBlocksReadAndSound) {
+  const std::filesystem::path shared = testing::shared_tape("");
+  const std::filesystem::path dir = shared.parent_path().parent_path() / "tapes-extended";
+  if (shared.empty() || !std::filesystem::is_directory(dir)) GTEST_SKIP() << "no extended tapes";
+  for (const char* name : {"zasm_tzx_demo.tzx", "zx80_acey.tzx", "zx81_usine.tzx"}) {
+    SCOPED_TRACE(name);
+    const testing::ReadTape read = testing::read_tape(dir / name);
+    EXPECT_EQ(read.report, "");
+    int sounding = 0;
+    for (const BlockPtr& block : read.tape.blocks) {
+      if (block->id() != 0x18 && block->id() != 0x19) continue;
+      std::size_t samples = 0;
+      std::vector<float> chunk(4096);
+      for (const WaveformPtr& waveform : block->waveforms(make_config(), true)) {
+        while (const std::size_t n = waveform->fill(chunk)) samples += n;
+      }
+      EXPECT_GT(samples, 0u) << block->text();
+      ++sounding;
+    }
+    EXPECT_GT(sounding, 0);
   }
 }
 

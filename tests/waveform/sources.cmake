@@ -1,6 +1,7 @@
 list(APPEND ZARVEL_TEST_SOURCES
   waveform/data_waveform_test.cc
   waveform/direct_waveform_test.cc
+  waveform/generalized_waveform_test.cc
   waveform/pause_waveform_test.cc
   waveform/pilot_waveform_test.cc
   waveform/pulse_sequence_waveform_test.cc

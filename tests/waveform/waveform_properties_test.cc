@@ -1,13 +1,17 @@
 // Properties every waveform kind holds, checked over many random waveforms (fixed seeds):
 // `fill` gives what `next` gives, seeking lands where skipping lands, clones continue.
 #include <algorithm>
+#include <bit>
 #include <random>
 
 #include <gtest/gtest.h>
 
 #include "commands/play_screen.h"
+#include "support/tape_builder.h"
+#include "waveform/csw_waveform.h"
 #include "waveform/data_waveform.h"
 #include "waveform/direct_waveform.h"
+#include "waveform/generalized_waveform.h"
 #include "waveform/pause_waveform.h"
 #include "waveform/pilot_waveform.h"
 #include "waveform/pulse_sequence_waveform.h"
@@ -43,9 +47,63 @@ class Random {
   std::mt19937 engine_;
 };
 
-enum class Kind { Pilot, Sync, Data, PulseSequence, Direct, Pause };
-constexpr Kind kKinds[] = {Kind::Pilot,         Kind::Sync,   Kind::Data,
-                           Kind::PulseSequence, Kind::Direct, Kind::Pause};
+enum class Kind { Pilot, Sync, Data, PulseSequence, Direct, Pause, Generalized, Csw };
+constexpr Kind kKinds[] = {Kind::Pilot,  Kind::Sync,  Kind::Data,        Kind::PulseSequence,
+                           Kind::Direct, Kind::Pause, Kind::Generalized, Kind::Csw};
+
+// A recording of random pulses (some empty, some past one byte) at a random rate, stored
+// either way.
+WaveformPtr random_csw(const ConfigRef& config, bool level, Random& random) {
+  const std::uint32_t rates[] = {44100, 22050, 3500000, 96000, 8000};
+  std::vector<std::uint32_t> lengths(random.below(30));
+  for (std::uint32_t& length : lengths) {
+    length = random.chance(10) ? static_cast<std::uint32_t>(random.below(3000))
+                               : static_cast<std::uint32_t>(random.below(256));
+  }
+  const std::uint32_t rate = rates[random.below(5)];
+  const testing::Bytes rle = testing::csw_rle(lengths);
+  const bool compressed = random.chance(50);
+  const CswCompression compression = compressed ? CswCompression::ZRle : CswCompression::Rle;
+  DataPayload stored(compressed ? testing::zlib_stream(rle) : rle, 8);
+  const auto decoded = summarise_csw(stored, compression);
+  EXPECT_TRUE(decoded);
+  return std::make_unique<CswWaveform>(config, rate, compression, stored, *decoded, level);
+}
+
+// A stream of random symbols (some without pulses, every way of starting) as runs or packed.
+std::shared_ptr<const SymbolStream> random_stream(Random& random) {
+  auto stream = std::make_shared<SymbolStream>();
+  stream->table.resize(1 + random.below(5));
+  for (GeneralizedSymbol& symbol : stream->table) {
+    symbol.start = static_cast<SymbolStart>(random.below(4));
+    symbol.pulses.resize(random.below(4));
+    for (std::uint16_t& pulse : symbol.pulses) pulse = random.length(3000);
+  }
+  const auto symbols = static_cast<std::uint8_t>(stream->table.size());
+  if (random.chance(50)) {
+    stream->kind = SymbolStream::Kind::Runs;
+    stream->runs.resize(random.below(6));
+    for (SymbolRun& run : stream->runs) {
+      run = {static_cast<std::uint8_t>(random.below(symbols)),
+             static_cast<std::uint16_t>(random.below(8))};
+    }
+  } else {
+    stream->kind = SymbolStream::Kind::Packed;
+    stream->bits = static_cast<std::uint8_t>(std::bit_width(symbols - 1u));
+    stream->symbol_count = random.below(40);
+    std::vector<std::uint8_t> bytes((stream->symbol_count * stream->bits + 7) / 8);
+    for (std::uint64_t i = 0; i < stream->symbol_count; ++i) {
+      const std::uint64_t symbol = random.below(symbols);
+      for (unsigned b = 0; b < stream->bits; ++b) {
+        const std::uint64_t bit = i * stream->bits + b;
+        if ((symbol >> (stream->bits - 1 - b)) & 1) bytes[bit / 8] |= 0x80 >> (bit % 8);
+      }
+    }
+    stream->packed = DataPayload(std::move(bytes), 8);
+  }
+  stream->summarise();
+  return stream;
+}
 
 WaveformPtr random_waveform(Kind kind, Random& random) {
   const std::uint32_t rates[] = {44100, 48000, 22050, 8000, 96000};
@@ -78,6 +136,10 @@ WaveformPtr random_waveform(Kind kind, Random& random) {
       if (random.chance(40)) pause->open_with_edge(level);
       return pause;
     }
+    case Kind::Generalized:
+      return std::make_unique<GeneralizedWaveform>(config, random_stream(random), level);
+    case Kind::Csw:
+      return random_csw(config, level, random);
   }
   return nullptr;
 }
@@ -188,7 +250,8 @@ TEST_P(WaveformProperties, CloneContinuesWhereTheOriginalIs) {
 }
 
 std::string kind_name(const ::testing::TestParamInfo<Kind>& info) {
-  const char* names[] = {"Pilot", "Sync", "Data", "PulseSequence", "Direct", "Pause"};
+  const char* names[] = {"Pilot",  "Sync",  "Data",        "PulseSequence",
+                         "Direct", "Pause", "Generalized", "Csw"};
   return names[static_cast<int>(info.param)];
 }
 

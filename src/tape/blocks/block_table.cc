@@ -7,9 +7,11 @@
 
 #include "tape/blocks/archive_info.h"
 #include "tape/blocks/call_sequence.h"
+#include "tape/blocks/csw_recording.h"
 #include "tape/blocks/custom_info_block.h"
 #include "tape/blocks/direct_recording.h"
 #include "tape/blocks/emulation_info.h"
+#include "tape/blocks/generalized_data_block.h"
 #include "tape/blocks/glue_block.h"
 #include "tape/blocks/group_end.h"
 #include "tape/blocks/group_start.h"
@@ -65,8 +67,8 @@ constexpr BlockTableEntry kBlockTable[] = {
     entry<read_DirectRecording>(0x15, "DirectRecording"),
     entry<read_UnsupportedBlockTypeBlock>(0x16, "C64ROMTypeDataBlock"),
     entry<read_UnsupportedBlockTypeBlock>(0x17, "C64TurboTapeDataBlock"),
-    entry<read_UnsupportedBlockTypeBlock>(0x18, "CSWRecording"),
-    entry<read_UnsupportedBlockTypeBlock>(0x19, "GeneralizedDataBlock"),
+    entry<read_CSWRecording>(0x18, "CSWRecording"),
+    entry<read_GeneralizedDataBlock>(0x19, "GeneralizedDataBlock"),
     entry<read_PauseOrStopTapeCommand>(0x20, "PauseOrStopTapeCommand"),
     entry<read_GroupStart>(0x21, "GroupStart"),
     entry<read_GroupEnd>(0x22, "GroupEnd"),

@@ -2,10 +2,12 @@ list(APPEND ZARVEL_SOURCES
   src/tape/blocks/archive_info.cc
   src/tape/blocks/block_table.cc
   src/tape/blocks/call_sequence.cc
+  src/tape/blocks/csw_recording.cc
   src/tape/blocks/custom_info_block.cc
   src/tape/blocks/data_block_details.cc
   src/tape/blocks/direct_recording.cc
   src/tape/blocks/emulation_info.cc
+  src/tape/blocks/generalized_data_block.cc
   src/tape/blocks/glue_block.cc
   src/tape/blocks/group_end.cc
   src/tape/blocks/group_start.cc

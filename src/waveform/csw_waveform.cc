@@ -1,0 +1,110 @@
+#include "waveform/csw_waveform.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "waveform/timing.h"
+
+namespace zarvel {
+namespace {
+
+__extension__ using Wide = unsigned __int128;
+
+// The pulses of a ROM 0 bit: shorter than twice this draws one cell.
+constexpr std::uint16_t kShortPulse = 855;
+
+std::uint64_t clamp_to_u64(Wide value) {
+  constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+  return value > kMost ? kMost : static_cast<std::uint64_t>(value);
+}
+
+}  // namespace
+
+CswWaveform::EdgeClock::EdgeClock(const Config& config, std::uint32_t recording_rate)
+    // A percentage of -100 or below leaves no time at all, as it does for T-state pulses.
+    : numerator_(std::uint64_t{config.sample_rate} *
+                 static_cast<std::uint64_t>(std::max<std::int64_t>(
+                     0, std::int64_t{config.playback_duration_percent} + 100))),
+      denominator_(std::uint64_t{std::max<std::uint32_t>(recording_rate, 1)} * 100) {
+  for (std::uint32_t length = 0; length < 256; ++length) {
+    const Wide product = Wide{length} * numerator_;
+    whole_[length] = static_cast<std::uint64_t>(product / denominator_);
+    rest_[length] = static_cast<std::uint64_t>(product % denominator_);
+  }
+}
+
+std::uint64_t CswWaveform::EdgeClock::position(std::uint64_t t) const {
+  return clamp_to_u64((Wide{t} * numerator_ + denominator_ / 2) / denominator_);
+}
+
+void CswWaveform::EdgeClock::advance(Total& total, std::uint32_t length) const {
+  if (length < 256) {
+    total.position += whole_[length];
+    total.remainder += rest_[length];
+    if (total.remainder >= denominator_) {
+      total.remainder -= denominator_;
+      ++total.position;
+    }
+    return;
+  }
+  const Wide sum = Wide{length} * numerator_ + total.remainder;
+  total.position += clamp_to_u64(sum / denominator_);
+  total.remainder = static_cast<std::uint64_t>(sum % denominator_);
+}
+
+void CswWaveform::Decoder::restart() {
+  reader_.restart();
+  total_ = clock_->start();
+  level_ = start_level_;
+}
+
+PulseShape CswWaveform::Decoder::next() {
+  // The pulses decoded once when the block was read; an error now (no memory for zlib) ends
+  // the sound with empty pulses rather than anything made up.
+  const auto length = reader_.next();
+  const std::uint32_t recorded = length && *length ? **length : 0;
+  const std::uint64_t before = total_.position;
+  clock_->advance(total_, recorded);
+  const std::uint64_t samples = total_.position - before;
+  const PulseShape shape{
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(
+          samples, std::numeric_limits<std::uint32_t>::max())),
+      level_};
+  level_ = !level_;
+  return shape;
+}
+
+CswWaveform::CswWaveform(ConfigRef config, std::uint32_t recording_rate,
+                         CswCompression compression, DataPayload pulses, CswSummary decoded,
+                         bool start_level)
+    : Waveform(std::move(config)),
+      total_samples_(0),
+      short_pulse_(pulse_samples(*this->config(), kShortPulse)),
+      train_(Pulses(Decoder(CswPulseReader(std::move(pulses), compression),
+                            std::make_shared<const EdgeClock>(*this->config(), recording_rate),
+                            start_level),
+                    decoded.pulses)) {
+  total_samples_ = EdgeClock(*this->config(), recording_rate).position(decoded.samples);
+}
+
+std::optional<Duration> CswWaveform::duration() const {
+  return samples_duration(*config(), total_samples_);
+}
+
+SeekResult CswWaveform::seek_to(Duration position) {
+  land_in_order(train_, sample_at(*config(), position), total_samples_);
+  return {};
+}
+
+std::string CswWaveform::text() const {
+  return fmt::format("CSWWaveform:    {:>6} / {:>6} pulses", train_.index(),
+                     train_.pulses().count());
+}
+
+std::size_t CswWaveform::picture_cells(std::span<PictureCell> out) const {
+  return pulse_cells_in_order(train_.pulses(), train_.index(), short_pulse_, out);
+}
+
+}  // namespace zarvel
