@@ -1,5 +1,6 @@
 // Samples per second of the waveform kinds that carry most of a tape's signal, taken one by
 // one with `next` (the audio path's reference) and in chunks with `fill` (convert and play).
+// The generalized data and CSW kinds play the data kind's bytes, so their rates compare.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -7,10 +8,13 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include "waveform/config.h"
+#include "waveform/csw_waveform.h"
 #include "waveform/data_waveform.h"
 #include "waveform/direct_waveform.h"
+#include "waveform/generalized_waveform.h"
 #include "waveform/pause_waveform.h"
 #include "waveform/pilot_waveform.h"
 #include "waveform/rom_timing.h"
@@ -41,6 +45,43 @@ WaveformPtr pause() { return PauseWaveform::low(make_config(), 65535); }
 WaveformPtr direct() {
   return std::make_unique<DirectWaveform>(make_config(), 79, random_payload());
 }
+
+// The same bytes as data symbols of one bit, ROM timings.
+WaveformPtr generalized() {
+  auto stream = std::make_shared<SymbolStream>();
+  stream->kind = SymbolStream::Kind::Packed;
+  stream->table = {{SymbolStart::Edge, {855, 855}}, {SymbolStart::Edge, {1710, 1710}}};
+  stream->bits = 1;
+  stream->packed = random_payload();
+  stream->symbol_count = 8 * stream->packed.bytes().size();
+  stream->summarise();
+  return std::make_unique<GeneralizedWaveform>(make_config(), stream, false);
+}
+
+// The same bits recorded at 44100 Hz as run-length bytes, 11 and 22 samples a pulse.
+std::vector<std::uint8_t> recorded_payload() {
+  std::vector<std::uint8_t> rle;
+  for (const std::uint8_t byte : random_payload().bytes()) {
+    for (int bit = 7; bit >= 0; --bit) rle.insert(rle.end(), 2, (byte >> bit) & 1 ? 22 : 11);
+  }
+  return rle;
+}
+
+WaveformPtr csw(CswCompression compression) {
+  std::vector<std::uint8_t> stored = recorded_payload();
+  if (compression == CswCompression::ZRle) {
+    uLongf size = compressBound(static_cast<uLong>(stored.size()));
+    std::vector<std::uint8_t> packed(size);
+    compress2(packed.data(), &size, stored.data(), static_cast<uLong>(stored.size()), 9);
+    packed.resize(size);
+    stored = std::move(packed);
+  }
+  DataPayload pulses(std::move(stored), 8);
+  const CswSummary decoded = summarise_csw(pulses, compression).value();
+  return std::make_unique<CswWaveform>(make_config(), 44100, compression, pulses, decoded, true);
+}
+WaveformPtr csw_rle() { return csw(CswCompression::Rle); }
+WaveformPtr csw_zrle() { return csw(CswCompression::ZRle); }
 
 // A played-out waveform is replaced by a fresh clone, as the player does.
 void by_next(benchmark::State& state, const std::function<WaveformPtr()>& make) {
@@ -86,6 +127,12 @@ BENCHMARK_CAPTURE(by_next, pause, pause);
 BENCHMARK_CAPTURE(by_fill, pause, pause);
 BENCHMARK_CAPTURE(by_next, direct, direct);
 BENCHMARK_CAPTURE(by_fill, direct, direct);
+BENCHMARK_CAPTURE(by_next, generalized, generalized);
+BENCHMARK_CAPTURE(by_fill, generalized, generalized);
+BENCHMARK_CAPTURE(by_next, csw_rle, csw_rle);
+BENCHMARK_CAPTURE(by_fill, csw_rle, csw_rle);
+BENCHMARK_CAPTURE(by_next, csw_zrle, csw_zrle);
+BENCHMARK_CAPTURE(by_fill, csw_zrle, csw_zrle);
 
 }  // namespace
 }  // namespace zarvel

@@ -49,7 +49,8 @@ zarvel_blocks() {
   "$zarvel" inspect "$1" 2>/dev/null | awk '
     BEGIN {
       split("StandardSpeedDataBlock 10 TurboSpeedDataBlock 11 PureTone 12 PulseSequence 13 " \
-            "PureDataBlock 14 DirectRecording 15 PauseOrStopTapeCommand 20 GroupStart 21 " \
+            "PureDataBlock 14 DirectRecording 15 CSWRecording 18 GeneralizedDataBlock 19 " \
+            "PauseOrStopTapeCommand 20 GroupStart 21 " \
             "GroupEnd 22 JumpToBlock 23 LoopStart 24 LoopEnd 25 CallSequence 26 " \
             "ReturnFromSequence 27 SelectBlock 28 StopTapeIf48K 2a SetSignalLevel 2b " \
             "TextDescription 30 MessageBlock 31 ArchiveInfo 32 HardwareTypeBlock 33 " \

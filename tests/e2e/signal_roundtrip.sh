@@ -3,12 +3,13 @@
 # audio2tape (Debian's fuse-emulator-utils) reads the WAV back into a tape, and the data bytes
 # of every block must come back unchanged, compared as TAP files written by tapeconv.
 #
-#   signal_roundtrip.sh ZARVEL TAPE [--follow-flow REFERENCE]
+#   signal_roundtrip.sh ZARVEL TAPE [--follow-flow] [REFERENCE]
 #
-# With --follow-flow, TAPE is converted following its flow (its pilots built by loops and
-# calls, say), and must decode to the data of REFERENCE, the same program in plain blocks: the
-# plan and the original bytes come from REFERENCE, since the fuse tools do not follow a flow
-# (tapeconv skips pilot pieces and loops, and the reader refuses return blocks).
+# REFERENCE, when given, is the same program in plain standard blocks: the plan and the
+# original bytes come from it, for a TAPE the fuse tools cannot plan from (generalized data,
+# CSW recordings, a flow: tapeconv skips pilot pieces and loops, and the reader refuses
+# return blocks). With --follow-flow, TAPE is converted following its flow (its pilots built
+# by loops and calls, say).
 #
 # Exit status: 0 passed, 1 failed, 77 skipped (the tape is not a fair case, see `plan`).
 # ZARVEL_ROUNDTRIP_MAX_SECONDS (default 300; 0 for no limit) skips tapes whose signal is
@@ -35,18 +36,19 @@
 #   compared.
 set -uo pipefail
 
-if [ $# -ne 2 ] && { [ $# -ne 4 ] || [ "$3" != --follow-flow ]; }; then
-  echo "usage: $0 ZARVEL TAPE [--follow-flow REFERENCE]" >&2
+if [ $# -lt 2 ] || [ $# -gt 4 ] || { [ $# -eq 4 ] && [ "$3" != --follow-flow ]; }; then
+  echo "usage: $0 ZARVEL TAPE [--follow-flow] [REFERENCE]" >&2
   exit 2
 fi
 zarvel=$1
 converted=$2
 convert_options=()
 tape=$2
-if [ $# -eq 4 ]; then
+if [ "${3:-}" = --follow-flow ]; then
   convert_options=(--follow-flow)
-  tape=$4
+  shift
 fi
+[ $# -eq 3 ] && tape=$3
 max_seconds=${ZARVEL_ROUNDTRIP_MAX_SECONDS:-300}
 readonly skip=77
 

@@ -81,3 +81,29 @@ if(IS_DIRECTORY "${ZARVEL_SHARED_TAPES}")
   endforeach()
 endif()
 set_tests_properties(${zarvel_spectrum_load_tests} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1800)
+
+# One small program in the encodings whose blocks the decoder's listing cannot plan from: the
+# generalized data block and CSW recordings. Each is checked against its standard-block form.
+add_executable(zarvel_make_encoded_tapes ${CMAKE_CURRENT_SOURCE_DIR}/e2e/make_encoded_tapes.cc
+               ${CMAKE_CURRENT_SOURCE_DIR}/support/tape_builder.cc)
+target_include_directories(zarvel_make_encoded_tapes PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(zarvel_make_encoded_tapes PRIVATE zarvel_core)
+target_compile_definitions(zarvel_make_encoded_tapes PRIVATE
+                           ZARVEL_SHARED_TAPES="${ZARVEL_SHARED_TAPES}")
+set(zarvel_encoded_dir ${CMAKE_CURRENT_BINARY_DIR}/encoded)
+set(zarvel_encoded_names encoded_generalized.tzx encoded_csw_rle_3500000.tzx
+    encoded_csw_rle_44100.tzx encoded_csw_zrle_22050.tzx)
+set(zarvel_encoded_tapes ${zarvel_encoded_dir}/encoded_standard.tzx)
+foreach(name ${zarvel_encoded_names})
+  list(APPEND zarvel_encoded_tapes ${zarvel_encoded_dir}/${name})
+endforeach()
+add_custom_command(OUTPUT ${zarvel_encoded_tapes}
+                   COMMAND zarvel_make_encoded_tapes ${zarvel_encoded_dir}
+                   DEPENDS zarvel_make_encoded_tapes)
+add_custom_target(zarvel_encoded_tapes ALL DEPENDS ${zarvel_encoded_tapes})
+foreach(name ${zarvel_encoded_names})
+  add_test(NAME e2e.signal_roundtrip.${name}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/signal_roundtrip.sh $<TARGET_FILE:zarvel>
+                   ${zarvel_encoded_dir}/${name} ${zarvel_encoded_dir}/encoded_standard.tzx)
+  set_tests_properties(e2e.signal_roundtrip.${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+endforeach()

@@ -1,0 +1,112 @@
+// Writes one small program (a ROM header block and a data block) in the encodings that the
+// signal round trip checks against its plain form: standard blocks (the reference), the
+// generalized data block, and CSW recordings (RLE at 3.5 MHz and 44.1 kHz, Z-RLE at
+// 22.05 kHz). Each sounds as the standard blocks do, so each must decode to their bytes.
+//   zarvel_make_encoded_tapes DIR
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "support/tape_builder.h"
+
+namespace zarvel::testing {
+namespace {
+
+constexpr std::uint16_t kPilot = 2168;
+constexpr std::uint16_t kSync1 = 667;
+constexpr std::uint16_t kSync2 = 735;
+constexpr std::uint16_t kZero = 855;
+constexpr std::uint16_t kOne = 1710;
+constexpr double kClock = 3500000.0;
+
+// A header (flag below 128) has the long pilot.
+std::uint16_t pilot_pulses(const Bytes& block) { return block[0] < 128 ? 8063 : 3223; }
+
+GeneralizedBlock generalized(const Bytes& block) {
+  GeneralizedBlock gdb;
+  gdb.pause = 1000;
+  gdb.pilot_table = {{0, {kPilot}}, {0, {kSync1, kSync2}}};
+  gdb.pilot_runs = {{0, pilot_pulses(block)}, {1, 1}};
+  gdb.data_table = {{0, {kZero, kZero}}, {0, {kOne, kOne}}};
+  gdb.data_symbols = static_cast<std::uint32_t>(8 * block.size());
+  gdb.data = block;
+  return gdb;
+}
+
+// The block's pulses in samples at `rate`, each edge at the rounded running total.
+std::vector<std::uint32_t> recorded(const Bytes& block, double rate) {
+  std::vector<std::uint32_t> t_states(pilot_pulses(block), kPilot);
+  t_states.push_back(kSync1);
+  t_states.push_back(kSync2);
+  for (const std::uint8_t byte : block) {
+    for (int bit = 7; bit >= 0; --bit) {
+      const std::uint16_t length = (byte >> bit) & 1 ? kOne : kZero;
+      t_states.push_back(length);
+      t_states.push_back(length);
+    }
+  }
+  std::vector<std::uint32_t> lengths;
+  double total = 0;
+  double edge = 0;
+  for (const std::uint32_t t : t_states) {
+    total += t;
+    const double next = std::round(total * rate / kClock);
+    lengths.push_back(static_cast<std::uint32_t>(next - edge));
+    edge = next;
+  }
+  return lengths;
+}
+
+void write(const std::filesystem::path& path, const TapeBuilder& tape) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(tape.bytes().data()),
+            static_cast<std::streamsize>(tape.bytes().size()));
+}
+
+}  // namespace
+}  // namespace zarvel::testing
+
+int main(int argc, char** argv) {
+  using namespace zarvel::testing;
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path dir = argv[1];
+  std::filesystem::create_directories(dir);
+  const Bytes body = {0xF3, 0xAF, 0x11, 0xFF, 0xFF, 0xC3, 0xCB, 0x11, 0x00, 0x80};
+  const Bytes blocks[] = {
+      spectrum_block(0x00, spectrum_header_body(3, "encodings", 10, 32768, 32768)),
+      spectrum_block(0xFF, body)};
+
+  TapeBuilder standard, gdb;
+  standard.header();
+  gdb.header();
+  for (const Bytes& block : blocks) {
+    standard.standard(block, 1000);
+    gdb.generalized(generalized(block));
+  }
+  write(dir / "encoded_standard.tzx", standard);
+  write(dir / "encoded_generalized.tzx", gdb);
+
+  struct Recording {
+    const char* name;
+    std::uint32_t rate;
+    std::uint8_t compression;
+  };
+  for (const Recording& r : {Recording{"encoded_csw_rle_3500000.tzx", 3500000, 1},
+                             Recording{"encoded_csw_rle_44100.tzx", 44100, 1},
+                             Recording{"encoded_csw_zrle_22050.tzx", 22050, 2}}) {
+    TapeBuilder tape;
+    tape.header();
+    for (const Bytes& block : blocks) {
+      const std::vector<std::uint32_t> lengths = recorded(block, r.rate);
+      const Bytes rle = csw_rle(lengths);
+      tape.csw(1000, r.rate, r.compression, static_cast<std::uint32_t>(lengths.size()),
+               r.compression == 2 ? zlib_stream(rle) : rle);
+    }
+    write(dir / r.name, tape);
+  }
+  return 0;
+}
