@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tape/tape_file.h"
+
 namespace zarvel::fuzz {
 
 namespace {
@@ -23,7 +25,8 @@ std::optional<TzxData> read_tape(std::span<const std::uint8_t> bytes) {
   // A damaged input fails at nearly every byte as the reader resynchronises; the texts of
   // the first failures keep the report's formatting covered, the rest would only cost time.
   std::size_t failures = 0;
-  auto tape = read_tzx(FilePtr(file), [&failures](const BlockFailure& failure) {
+  // Named as a TAP file, so that every input the other formats do not claim is read as one.
+  auto tape = read_tape_file(FilePtr(file), "fuzz.tap", [&failures](const BlockFailure& failure) {
     if (failures++ < kFormattedFailures) require(!failure_text(failure).empty(), "empty report");
   });
   if (!tape) return std::nullopt;

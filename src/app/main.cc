@@ -15,7 +15,7 @@
 #include "commands/convert.h"
 #include "commands/inspect.h"
 #include "commands/play.h"
-#include "tape/tzx_data.h"
+#include "tape/tape_file.h"
 #include "waveform/config.h"
 
 namespace zarvel {
@@ -46,7 +46,7 @@ Result<> run(const Command& command) {
   Result<FilePtr> file = open_tape(file_name_of(command));
   if (!file) return tl::unexpected(std::move(file.error()));
   const ConfigRef config = make_config(config_for(command));
-  Result<TzxData> tape = read_tzx(std::move(*file));
+  Result<TzxData> tape = read_tape_file(std::move(*file), file_name_of(command));
   if (!tape) return tl::unexpected(std::move(tape.error()));
   if (const auto* args = std::get_if<ConvertArgs>(&command)) {
     return convert(wav_path_for(args->file.file_name, args->output_file_name), config,

@@ -30,6 +30,8 @@ class TapeReader {
 
   // Absolute byte offset from the start of the file.
   std::uint64_t position() const { return position_; }
+  // The size of a regular file or a memory stream; nullopt for a pipe or a device.
+  std::optional<std::uint64_t> size() const { return size_; }
   // Moves to an absolute offset. The file itself is moved only when a read needs bytes
   // outside the buffer, so a rewind of a few bytes (every failed record) costs nothing.
   ReadResult<void> seek(std::uint64_t position);

@@ -9,6 +9,16 @@
 namespace zarvel {
 
 std::string header_text(const Header& header) {
+  switch (header.format) {
+    case TapeFormat::Tap:
+      return "TAP file";
+    case TapeFormat::Csw:
+      return fmt::format("CSW version {}.{:02}", header.major, header.minor);
+    case TapeFormat::Pzx:
+      return fmt::format("PZX version {}.{}", header.major, header.minor);
+    case TapeFormat::Tzx:
+      break;
+  }
   return fmt::format("TZX version {}.{}", header.major, header.minor);
 }
 

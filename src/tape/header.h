@@ -1,4 +1,4 @@
-// The 10-byte file header: the magic and the format version.
+// The format of a tape file and its version; for TZX, the 10-byte file header.
 #ifndef ZARVEL_TAPE_HEADER_H_
 #define ZARVEL_TAPE_HEADER_H_
 
@@ -10,14 +10,18 @@
 
 namespace zarvel {
 
+enum class TapeFormat { Tzx, Tap, Csw, Pzx };
+
 struct Header {
-  std::uint8_t major = 1;
+  std::uint8_t major = 1;  // TAP has no version
   std::uint8_t minor = 20;
+  TapeFormat format = TapeFormat::Tzx;
 };
 
-// "TZX version 1.20".
+// "TZX version 1.20", "TAP file", "CSW version 2.00", "PZX version 1.0".
 std::string header_text(const Header& header);
 
+// The TZX file header.
 ReadResult<Header> read_Header(TapeReader& reader);
 
 }  // namespace zarvel

@@ -1,5 +1,7 @@
 list(APPEND ZARVEL_SOURCES
   src/tape/blocks.cc
   src/tape/header.cc
+  src/tape/tap_file.cc
+  src/tape/tape_file.cc
   src/tape/tzx_data.cc
 )

@@ -7,6 +7,10 @@
 namespace zarvel {
 
 std::string failure_text(const BlockFailure& failure) {
+  if (!failure.name.empty()) {
+    return fmt::format("Failed to parse {} after block {}: {}", failure.name, failure.after,
+                       failure.error.text());
+  }
   if (!failure.id) return "Unhandled error: " + failure.error.text();
   const BlockTableEntry* entry = find_block_entry(*failure.id);
   const std::string what =
@@ -15,14 +19,24 @@ std::string failure_text(const BlockFailure& failure) {
                      failure.error.text());
 }
 
-Result<TzxData> read_tzx(FilePtr file, std::FILE* errors) {
-  return read_tzx(std::move(file), [errors](const BlockFailure& failure) {
+BlockFailureSink print_failures(std::FILE* errors) {
+  return [errors](const BlockFailure& failure) {
     fmt::print(errors, "{}\n", failure_text(failure));
-  });
+  };
+}
+
+Result<TzxData> read_tzx(FilePtr file, std::FILE* errors) {
+  return read_tzx(std::move(file), print_failures(errors));
 }
 
 Result<TzxData> read_tzx(FilePtr file, const BlockFailureSink& report) {
   TapeReader reader(std::move(file));
+  auto tape = read_tzx(reader, report);
+  reader.close();
+  return tape;
+}
+
+Result<TzxData> read_tzx(TapeReader& reader, const BlockFailureSink& report) {
   TzxData tape;
   auto header = read_Header(reader);
   if (!header) {
@@ -50,7 +64,6 @@ Result<TzxData> read_tzx(FilePtr file, const BlockFailureSink& report) {
       report(BlockFailure{*id, tape.blocks.size(), block.error()});
     }
   }
-  reader.close();
   return tape;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "record/tape_reader.h"
@@ -22,11 +23,13 @@ struct TzxData {
 };
 
 // A block the reader left out: its identifier (none when the identifier itself could not be
-// read), how many blocks were read before it, and why.
+// read), how many blocks were read before it, and why. Readers of formats without TZX
+// identifiers name the block themselves.
 struct BlockFailure {
   std::optional<std::uint8_t> id;
   std::size_t after = 0;
   const ReadError& error;
+  std::string_view name = {};  // "TAP block", ...; the identifier's block name when empty
 };
 // "Failed to parse <block name> after block <after>: <report>", or "Unhandled error: <report>".
 std::string failure_text(const BlockFailure& failure);
@@ -38,6 +41,10 @@ using BlockFailureSink = std::function<void(const BlockFailure&)>;
 Result<TzxData> read_tzx(FilePtr file, const BlockFailureSink& report);
 // The same, printing each failure's text as a line on `errors`.
 Result<TzxData> read_tzx(FilePtr file, std::FILE* errors = stderr);
+// The same from where `reader` stands, leaving the file open.
+Result<TzxData> read_tzx(TapeReader& reader, const BlockFailureSink& report);
+// A sink that prints each failure's text as a line on `errors`.
+BlockFailureSink print_failures(std::FILE* errors);
 
 }  // namespace zarvel
 

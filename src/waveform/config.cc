@@ -16,7 +16,7 @@ std::optional<Platform> platform_from_file_name(const std::filesystem::path& pat
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (extension == "cdt") return Platform::AmstradCPC;
-  if (extension == "tzx") return Platform::ZXSpectrum;
+  if (extension == "tzx" || extension == "tap") return Platform::ZXSpectrum;
   return std::nullopt;
 }
 

@@ -1,7 +1,7 @@
 // Writes one small program (a ROM header block and a data block) in the encodings that the
 // signal round trip checks against its plain form: standard blocks (the reference), the
-// generalized data block, and CSW recordings (RLE at 3.5 MHz and 44.1 kHz, Z-RLE at
-// 22.05 kHz). Each sounds as the standard blocks do, so each must decode to their bytes.
+// generalized data block, CSW recordings (RLE at 3.5 MHz and 44.1 kHz, Z-RLE at
+// 22.05 kHz) and a TAP file. Each sounds as the standard blocks do, so each must decode to their bytes.
 //   zarvel_make_encoded_tapes DIR
 #include <cmath>
 #include <cstdio>
@@ -89,6 +89,9 @@ int main(int argc, char** argv) {
   }
   write(dir / "encoded_standard.tzx", standard);
   write(dir / "encoded_generalized.tzx", gdb);
+  TapeBuilder tap;
+  for (const Bytes& block : blocks) tap.tap_block(block);
+  write(dir / "encoded_program.tap", tap);
 
   struct Recording {
     const char* name;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tape/blocks/block_table.h"
+#include "tape/tape_file.h"
 
 namespace zarvel::testing {
 
@@ -30,7 +31,7 @@ std::vector<std::string> frame_messages(const ReadError& error) {
 
 ReadTape read_tape(const std::filesystem::path& path) {
   std::FILE* errors = std::tmpfile();
-  auto tape = read_tzx(FilePtr(std::fopen(path.c_str(), "rb")), errors);
+  auto tape = read_tape_file(FilePtr(std::fopen(path.c_str(), "rb")), path.string(), errors);
   ReadTape result{tape ? std::move(*tape) : TzxData{}, {}};
   std::rewind(errors);
   char buffer[4096];

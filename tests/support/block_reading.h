@@ -37,9 +37,10 @@ std::vector<std::string> frame_messages(const ReadError& error);
 
 struct ReadTape {
   TzxData tape;
-  std::string report;  // everything read_tzx wrote on its error stream, then its failure
+  std::string report;  // everything the reader wrote on its error stream, then its failure
 };
 
+// Reads the tape in whatever format the file is, as the commands do.
 ReadTape read_tape(const std::filesystem::path& path);
 // The "Failed to parse ..." and "Unhandled error: ..." lines of a report, without the framed
 // backtraces that follow them.

@@ -226,6 +226,11 @@ TapeBuilder& TapeBuilder::custom_info(std::string_view id, std::span<const std::
   return raw(data);
 }
 
+TapeBuilder& TapeBuilder::tap_block(std::span<const std::uint8_t> data) {
+  u16(static_cast<std::uint16_t>(data.size()));
+  return raw(data);
+}
+
 TapeBuilder& TapeBuilder::glue(std::uint8_t major, std::uint8_t minor) {
   u8(0x5A).text("XTape!");
   return raw({0x1A, major, minor});
@@ -289,6 +294,13 @@ Bytes zlib_stream(std::span<const std::uint8_t> bytes) {
 
 std::filesystem::path shared_tape(std::string_view name) {
   const std::filesystem::path dir(ZARVEL_SHARED_TAPES);
+  if (!std::filesystem::is_directory(dir)) return {};
+  return dir / name;
+}
+
+std::filesystem::path extended_tape(std::string_view name) {
+  const std::filesystem::path dir =
+      std::filesystem::path(ZARVEL_SHARED_TAPES).parent_path() / "tapes-extended";
   if (!std::filesystem::is_directory(dir)) return {};
   return dir / name;
 }

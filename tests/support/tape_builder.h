@@ -117,6 +117,9 @@ class TapeBuilder {
   TapeBuilder& custom_info(std::string_view id, std::span<const std::uint8_t> data);
   TapeBuilder& glue(std::uint8_t major = 1, std::uint8_t minor = 20);  // 0x5A
 
+  // A TAP file's block: the 16-bit length, then the bytes (no TZX header goes before these).
+  TapeBuilder& tap_block(std::span<const std::uint8_t> data);
+
   const Bytes& bytes() const { return bytes_; }
   // Writes the bytes to a new temporary file whose name ends in `suffix`.
   ScopedTapeFile write(std::string_view suffix = ".tzx") const;
@@ -138,6 +141,8 @@ Bytes zlib_stream(std::span<const std::uint8_t> bytes);
 
 // The path of a real tape in the shared folder; empty when that folder is absent.
 std::filesystem::path shared_tape(std::string_view name);
+// The path of a real file in the extended folder beside the shared one; empty when absent.
+std::filesystem::path extended_tape(std::string_view name);
 // Every real tape of the shared folder, sorted; empty when the folder is absent.
 std::vector<std::filesystem::path> shared_tapes();
 

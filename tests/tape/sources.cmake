@@ -1,3 +1,4 @@
 list(APPEND ZARVEL_TEST_SOURCES
+  tape/tape_file_test.cc
   tape/tzx_data_test.cc
 )

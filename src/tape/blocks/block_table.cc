@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -52,10 +53,15 @@ ReadResult<BlockPtr> read_entry(TapeReader& reader, std::uint8_t id) {
 template <typename Record, typename... Args>
 Record record_of(ReadResult<Record> (*)(TapeReader&, Args...));
 
+// One object per record type; its address names the type in an entry.
+template <typename Record>
+constexpr char kRecordTag = 0;
+
 // The entry whose reader is `Read`; its kind is the kind of the record `Read` returns.
 template <auto Read>
 constexpr BlockTableEntry entry(std::uint8_t id, std::string_view name) {
-  return {id, name, decltype(record_of(Read))::kind, &read_entry<Read>};
+  using Record = decltype(record_of(Read));
+  return {id, name, Record::kind, &read_entry<Read>, &kRecordTag<Record>};
 }
 
 constexpr BlockTableEntry kBlockTable[] = {
@@ -101,6 +107,25 @@ constexpr bool ids_ascend() {
 // The lookup below searches by halves.
 static_assert(ids_ascend(), "block table entries must be in ascending identifier order");
 
+// The identifier of the one entry whose record is `Record`.
+template <typename Record>
+constexpr std::uint8_t id_of_record() {
+  int found = -1;
+  for (const BlockTableEntry& entry : kBlockTable) {
+    if (entry.record != &kRecordTag<Record>) continue;
+    if (found >= 0) throw "more than one block type has this record";
+    found = entry.id;
+  }
+  if (found < 0) throw "no block type has this record";
+  return static_cast<std::uint8_t>(found);
+}
+
+template <typename Record>
+BlockPtr block_of_record(Record record) {
+  static constexpr std::uint8_t kId = id_of_record<Record>();
+  return std::make_unique<RecordBlock<Record>>(std::move(record), kId);
+}
+
 }  // namespace
 
 std::span<const BlockTableEntry> block_table() { return kBlockTable; }
@@ -117,5 +142,7 @@ ReadResult<BlockPtr> read_block(std::uint8_t id, TapeReader& reader) {
   // Every unlisted identifier is one undefined block, 0xFF.
   return make_block(read_UndefinedBlockTypeBlock(reader, id), 0xFF);
 }
+
+BlockPtr block_of(StandardSpeedDataBlock record) { return block_of_record(std::move(record)); }
 
 }  // namespace zarvel

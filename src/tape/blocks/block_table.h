@@ -14,12 +14,15 @@
 
 namespace zarvel {
 
+struct StandardSpeedDataBlock;
+
 struct BlockTableEntry {
   std::uint8_t id;
   std::string_view name;  // "StandardSpeedDataBlock", ..., "Undefined"
   BlockKind kind;         // the behaviours its record declares
   // Reads the body after the identifier byte; on failure the reader is back just after it.
   ReadResult<BlockPtr> (*read)(TapeReader& reader, std::uint8_t id);
+  const void* record;  // tells the record types apart, for block_of
 };
 
 // Every listed block type, in identifier order.
@@ -32,6 +35,10 @@ const BlockTableEntry* find_block_entry(std::uint8_t id);
 // record as a Block; an unlisted identifier reads as an UndefinedBlockTypeBlock. On
 // failure the reader is back just after the identifier byte.
 ReadResult<BlockPtr> read_block(std::uint8_t id, TapeReader& reader);
+
+// The block of a record that another tape format's reader made, as the block type whose
+// record it is (a TAP block is a standard speed data block).
+BlockPtr block_of(StandardSpeedDataBlock record);
 
 }  // namespace zarvel
 
