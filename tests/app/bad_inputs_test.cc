@@ -42,6 +42,10 @@ using testing::TapeBuilder;
 // Bounds for a tape of a million blocks, generous for a loaded machine and sanitizer builds
 // (measured: 2 to 3 seconds and 56 MB, against 5 MB for a tape without blocks).
 constexpr double kSecondsForAMillionBlocks = 60;
+// The sanitizers' runtimes make every allocation and formatted report several times dearer.
+double seconds_for_a_million_blocks() {
+  return testing::sanitized_build() ? 3 * kSecondsForAMillionBlocks : kSecondsForAMillionBlocks;
+}
 constexpr long kKilobytesForAMillionBlocks = 256L << 10;
 
 // Peak memory is checked only without sanitizers, whose runtimes hold freed memory back.
@@ -434,7 +438,7 @@ TEST(BadInputs, Catalogue) {
                     EXPECT_EQ(block_lines(result.out).size(), 1000000u);
                     EXPECT_NE(result.out.find("\nBlock 1000000/1000000: TextDescription: x\n"),
                               std::string::npos);
-                    EXPECT_LT(result.seconds, kSecondsForAMillionBlocks);
+                    EXPECT_LT(result.seconds, seconds_for_a_million_blocks());
                     expect_memory_below(result, kKilobytesForAMillionBlocks);
                   }});
   rows.push_back({.situation = "1,000,000 tiny blocks, convert",
@@ -444,7 +448,7 @@ TEST(BadInputs, Catalogue) {
                   .out = exact(""),
                   .after = [&](const RunResult& result) {
                     expect_complete_wav(dir / "tiny.wav");
-                    EXPECT_LT(result.seconds, kSecondsForAMillionBlocks);
+                    EXPECT_LT(result.seconds, seconds_for_a_million_blocks());
                     expect_memory_below(result, kKilobytesForAMillionBlocks);
                   }});
   // Every byte of junk is tried as a block, each claiming up to 4 GiB: linear, not quadratic.
@@ -459,7 +463,7 @@ TEST(BadInputs, Catalogue) {
        .out = exact(fmt::format("TZX file: {}\nPlatform:  ZXSpectrum\nHeader:   TZX version 1.20\n",
                                 junk_tape)),
        .after = [](const RunResult& result) {
-         EXPECT_LT(result.seconds, kSecondsForAMillionBlocks);
+         EXPECT_LT(result.seconds, seconds_for_a_million_blocks());
        }});
 
   // Play stops before it touches the terminal when the audio output cannot be had.
