@@ -22,7 +22,7 @@ std::uint64_t clamp_to_u64(Wide value) {
 
 }  // namespace
 
-CswWaveform::EdgeClock::EdgeClock(const Config& config, std::uint32_t recording_rate)
+CswEdgeClock::CswEdgeClock(const Config& config, std::uint32_t recording_rate)
     // A percentage of -100 or below leaves no time at all, as it does for T-state pulses.
     : numerator_(std::uint64_t{config.sample_rate} *
                  static_cast<std::uint64_t>(std::max<std::int64_t>(
@@ -35,11 +35,11 @@ CswWaveform::EdgeClock::EdgeClock(const Config& config, std::uint32_t recording_
   }
 }
 
-std::uint64_t CswWaveform::EdgeClock::position(std::uint64_t t) const {
+std::uint64_t CswEdgeClock::position(std::uint64_t t) const {
   return clamp_to_u64((Wide{t} * numerator_ + denominator_ / 2) / denominator_);
 }
 
-void CswWaveform::EdgeClock::advance(Total& total, std::uint32_t length) const {
+void CswEdgeClock::advance(Total& total, std::uint32_t length) const {
   if (length < 256) {
     total.position += whole_[length];
     total.remainder += rest_[length];
@@ -54,13 +54,13 @@ void CswWaveform::EdgeClock::advance(Total& total, std::uint32_t length) const {
   total.remainder = static_cast<std::uint64_t>(sum % denominator_);
 }
 
-void CswWaveform::Decoder::restart() {
+void CswDecoder::restart() {
   reader_.restart();
   total_ = clock_->start();
   level_ = start_level_;
 }
 
-PulseShape CswWaveform::Decoder::next() {
+PulseShape CswDecoder::next() {
   // The pulses decoded once when the block was read; an error now (no memory for zlib) ends
   // the sound with empty pulses rather than anything made up.
   const auto length = reader_.next();
@@ -79,15 +79,14 @@ PulseShape CswWaveform::Decoder::next() {
 CswWaveform::CswWaveform(ConfigRef config, std::uint32_t recording_rate,
                          CswCompression compression, DataPayload pulses, CswSummary decoded,
                          bool start_level)
-    : Waveform(std::move(config)),
-      total_samples_(0),
-      short_pulse_(pulse_samples(*this->config(), kShortPulse)),
-      train_(Pulses(Decoder(CswPulseReader(std::move(pulses), compression),
-                            std::make_shared<const EdgeClock>(*this->config(), recording_rate),
-                            start_level),
-                    decoded.pulses)) {
-  total_samples_ = EdgeClock(*this->config(), recording_rate).position(decoded.samples);
-}
+    : PulseTrainWaveform(
+          config, CswPulses(CswDecoder(CswPulseReader(std::move(pulses), compression),
+                                       std::make_shared<const CswEdgeClock>(*config,
+                                                                            recording_rate),
+                                       start_level),
+                            decoded.pulses)),
+      total_samples_(train_.pulses().decoder().clock().position(decoded.samples)),
+      short_pulse_(pulse_samples(*this->config(), kShortPulse)) {}
 
 std::optional<Duration> CswWaveform::duration() const {
   return samples_duration(*config(), total_samples_);

@@ -15,73 +15,70 @@
 
 namespace zarvel {
 
-class CswWaveform final : public Waveform {
+// Where edges fall in output samples: position(t) = round(t × N ÷ D) for t samples of the
+// recording, with N = output rate × (100 + percent) and D = recording rate × 100.
+class CswEdgeClock {
+ public:
+  CswEdgeClock(const Config& config, std::uint32_t recording_rate);
+  // The output sample of recording sample `t`.
+  std::uint64_t position(std::uint64_t t) const;
+
+  // The running total: t × N + D ÷ 2 = position × D + remainder.
+  struct Total {
+    std::uint64_t position = 0;
+    std::uint64_t remainder = 0;
+  };
+  Total start() const { return {0, denominator_ / 2}; }
+  // Adds a pulse of `length` recording samples to `total`.
+  void advance(Total& total, std::uint32_t length) const;
+
+ private:
+  std::uint64_t numerator_;
+  std::uint64_t denominator_;
+  // length × N as whole D's and the rest, for the one-byte lengths that nearly all are.
+  std::array<std::uint64_t, 256> whole_;
+  std::array<std::uint64_t, 256> rest_;
+};
+
+// The recording's pulses in output samples, decoded in order from the stored bytes.
+class CswDecoder {
+ public:
+  CswDecoder(CswPulseReader reader, std::shared_ptr<const CswEdgeClock> clock, bool start_level)
+      : reader_(std::move(reader)), clock_(std::move(clock)), start_level_(start_level) {
+    restart();
+  }
+  void restart();
+  PulseShape next();
+  const CswEdgeClock& clock() const { return *clock_; }
+
+ private:
+  CswPulseReader reader_;
+  std::shared_ptr<const CswEdgeClock> clock_;
+  bool start_level_;
+  CswEdgeClock::Total total_;
+  bool level_ = false;  // of the next pulse
+};
+
+using CswPulses = SequentialPulses<CswDecoder>;
+
+class CswWaveform final : public PulseTrainWaveform<CswWaveform, CswPulses> {
  public:
   // `decoded` is what a pass over `pulses` found; the pulses must decode without error.
   CswWaveform(ConfigRef config, std::uint32_t recording_rate, CswCompression compression,
               DataPayload pulses, CswSummary decoded, bool start_level);
 
-  std::optional<float> next() override { return train_.next(); }
-  std::size_t fill(std::span<float> out) override { return train_.fill(out); }
   // The output samples up to the last edge.
   std::optional<Duration> duration() const override;
   // Decodes on from the current pulse, or from the first when the position is behind it.
   SeekResult seek_to(Duration position) override;
   // "CSWWaveform:    " pulse (from 0, width 6) " / " pulses (width 6) " pulses".
   std::string text() const override;
-  WaveformPtr clone() const override { return std::make_unique<CswWaveform>(*this); }
-  bool has_started() const override { return train_.has_started(); }
   // One cell per pulse from the current one, a second for a long pulse.
   std::size_t picture_cells(std::span<PictureCell> out) const override;
 
-  // Where edges fall in output samples: position(t) = round(t × N ÷ D) for t samples of the
-  // recording, with N = output rate × (100 + percent) and D = recording rate × 100.
-  class EdgeClock {
-   public:
-    EdgeClock(const Config& config, std::uint32_t recording_rate);
-    // The output sample of recording sample `t`.
-    std::uint64_t position(std::uint64_t t) const;
-
-    // The running total: t × N + D ÷ 2 = position × D + remainder.
-    struct Total {
-      std::uint64_t position = 0;
-      std::uint64_t remainder = 0;
-    };
-    Total start() const { return {0, denominator_ / 2}; }
-    // Adds a pulse of `length` recording samples to `total`.
-    void advance(Total& total, std::uint32_t length) const;
-
-   private:
-    std::uint64_t numerator_;
-    std::uint64_t denominator_;
-    // length × N as whole D's and the rest, for the one-byte lengths that nearly all are.
-    std::array<std::uint64_t, 256> whole_;
-    std::array<std::uint64_t, 256> rest_;
-  };
-
-  class Decoder {
-   public:
-    Decoder(CswPulseReader reader, std::shared_ptr<const EdgeClock> clock, bool start_level)
-        : reader_(std::move(reader)), clock_(std::move(clock)), start_level_(start_level) {
-      restart();
-    }
-    void restart();
-    PulseShape next();
-
-   private:
-    CswPulseReader reader_;
-    std::shared_ptr<const EdgeClock> clock_;
-    bool start_level_;
-    EdgeClock::Total total_;
-    bool level_ = false;  // of the next pulse
-  };
-
  private:
-  using Pulses = SequentialPulses<Decoder>;
-
   std::uint64_t total_samples_;
   std::uint32_t short_pulse_;  // samples: pulses shorter than twice this draw one cell
-  PulseTrain<Pulses> train_;
 };
 
 }  // namespace zarvel

@@ -10,7 +10,7 @@
 namespace zarvel {
 namespace {
 
-using SymbolSamples = GeneralizedWaveform::SymbolSamples;
+using SymbolSamples = GeneralizedSymbolSamples;
 
 std::shared_ptr<const SymbolSamples> symbol_samples(const Config& config,
                                                     const SymbolStream& stream) {
@@ -39,7 +39,7 @@ constexpr std::uint16_t kShortPulse = 855;
 
 }  // namespace
 
-void GeneralizedWaveform::Decoder::restart() {
+void GeneralizedDecoder::restart() {
   loaded_ = 0;
   run_ = 0;
   repetition_ = 0;
@@ -48,7 +48,7 @@ void GeneralizedWaveform::Decoder::restart() {
   level_ = before_;
 }
 
-void GeneralizedWaveform::Decoder::place(std::uint64_t symbols, std::size_t run,
+void GeneralizedDecoder::place(std::uint64_t symbols, std::size_t run,
                                          std::uint32_t repetition, bool level) {
   loaded_ = symbols;
   run_ = run;
@@ -58,7 +58,7 @@ void GeneralizedWaveform::Decoder::place(std::uint64_t symbols, std::size_t run,
   level_ = level;
 }
 
-void GeneralizedWaveform::Decoder::load_next_symbol() {
+void GeneralizedDecoder::load_next_symbol() {
   const SymbolStream& stream = *stream_;
   std::uint8_t symbol = 0;
   if (stream.kind == SymbolStream::Kind::Runs) {
@@ -81,7 +81,7 @@ void GeneralizedWaveform::Decoder::load_next_symbol() {
   pulse_ = 0;
 }
 
-PulseShape GeneralizedWaveform::Decoder::next() {
+PulseShape GeneralizedDecoder::next() {
   while (symbol_samples_ == nullptr || pulse_ >= symbol_samples_->size()) load_next_symbol();
   if (pulse_ > 0) {
     level_ = !level_;
@@ -105,13 +105,19 @@ PulseShape GeneralizedWaveform::Decoder::next() {
 
 GeneralizedWaveform::GeneralizedWaveform(ConfigRef config,
                                          std::shared_ptr<const SymbolStream> stream, bool before)
-    : Waveform(std::move(config)),
+    : GeneralizedWaveform(config, stream, symbol_samples(*config, *stream), before) {}
+
+GeneralizedWaveform::GeneralizedWaveform(ConfigRef config,
+                                         std::shared_ptr<const SymbolStream> stream,
+                                         std::shared_ptr<const SymbolSamples> samples,
+                                         bool before)
+    : PulseTrainWaveform(config, GeneralizedPulses(GeneralizedDecoder(stream, samples, before),
+                                                   stream->pulse_count)),
       stream_(std::move(stream)),
-      samples_(symbol_samples(*this->config(), *stream_)),
+      samples_(std::move(samples)),
       before_(before),
       total_samples_(stream_samples(*stream_, *samples_)),
-      short_pulse_(pulse_samples(*this->config(), kShortPulse)),
-      train_(Pulses(Decoder(stream_, samples_, before), stream_->pulse_count)) {}
+      short_pulse_(pulse_samples(*this->config(), kShortPulse)) {}
 
 std::optional<Duration> GeneralizedWaveform::duration() const {
   return samples_duration(*config(), total_samples_);
@@ -141,7 +147,7 @@ SeekResult GeneralizedWaveform::seek_to(Duration position) {
     level = level_change(stream.table[symbol]).repeated(taken).after(level);
     return std::pair(lands, taken);
   };
-  Decoder& decoder = train_.pulses().decoder();
+  GeneralizedDecoder& decoder = train_.pulses().decoder();
   if (stream.kind == SymbolStream::Kind::Runs) {
     for (std::size_t run = 0; run < stream.runs.size(); ++run) {
       const auto [lands, taken] = take(stream.runs[run].symbol, stream.runs[run].repetitions);
