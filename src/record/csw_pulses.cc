@@ -3,6 +3,8 @@
 #define ZLIB_CONST
 #include <zlib.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 namespace zarvel {
@@ -110,6 +112,32 @@ tl::expected<std::optional<std::uint32_t>, std::string> CswPulseReader::next() {
     length |= static_cast<std::uint32_t>(*byte) << (8 * i);
   }
   return length;
+}
+
+std::size_t CswPulseReader::read(std::span<std::uint32_t> lengths) {
+  std::size_t n = 0;
+  while (n < lengths.size()) {
+    // The bytes at hand: the rest of the plain bytes, or of the inflated window.
+    const bool plain = compression_ == CswCompression::Rle;
+    const std::uint8_t* at = plain ? bytes_.bytes().data() + position_
+                                   : window_.data() + window_position_;
+    const std::size_t left = plain ? bytes_.bytes().size() - position_
+                                   : window_size_ - window_position_;
+    const std::size_t most = std::min(left, lengths.size() - n);
+    std::size_t used = 0;
+    while (used < most && at[used] != 0) {
+      lengths[n + used] = at[used];
+      ++used;
+    }
+    (plain ? position_ : window_position_) += used;
+    n += used;
+    if (n == lengths.size()) break;
+    // A long length, the end of the window or the end of the pulses.
+    auto pulse = next();
+    if (!pulse || !*pulse) break;
+    lengths[n++] = **pulse;
+  }
+  return n;
 }
 
 tl::expected<CswSummary, std::string> summarise_csw(const DataPayload& bytes,

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include <tl/expected.hpp>
@@ -37,6 +38,10 @@ class CswPulseReader {
   // The next pulse length; nullopt after the last; an error text when the bytes do not
   // decode (a cut 4-byte length, a zlib stream that does not inflate or ends early).
   tl::expected<std::optional<std::uint32_t>, std::string> next();
+  // The next pulses' lengths into `lengths`, as `next` gives them; fewer than asked, how many
+  // were read, at the end of the pulses or where they fail to decode (`next` then tells
+  // which). One-byte lengths are taken straight from the bytes.
+  std::size_t read(std::span<std::uint32_t> lengths);
   // Back to the first pulse.
   void restart();
 

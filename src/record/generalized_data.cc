@@ -32,15 +32,7 @@ LevelChange level_change(const GeneralizedSymbol& symbol) {
 }
 
 std::uint8_t SymbolStream::packed_symbol(std::uint64_t index) const {
-  if (bits == 0) return 0;
-  const std::span<const std::uint8_t> bytes = packed.bytes();
-  const std::uint64_t offset = index * bits;
-  const std::uint64_t at = offset / 8;
-  // The symbol may reach into the next byte; the stream holds every bit of its symbols.
-  unsigned word = static_cast<unsigned>(bytes[at]) << 8;
-  if (at + 1 < bytes.size()) word |= bytes[at + 1];
-  const unsigned shift = 16 - static_cast<unsigned>(offset % 8) - bits;
-  return static_cast<std::uint8_t>((word >> shift) & ((1u << bits) - 1));
+  return packed_symbol_in(packed.bytes(), bits, index);
 }
 
 void SymbolStream::summarise() {

@@ -4,6 +4,7 @@
 #define ZARVEL_RECORD_GENERALIZED_DATA_H_
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "record/data.h"
@@ -47,6 +48,20 @@ LevelChange level_change(const GeneralizedSymbol& symbol);
 // A symbol table and the symbols played from it: runs (pilot/sync) or packed symbols of
 // `bits` bits each, most significant bit first (data). Read once, shared by the block's
 // copies and its waveforms.
+// Symbol `index` of `bits` bits each (0 when the table has one symbol) packed in `bytes`,
+// most significant bit first. Inline: playing a stream asks for every symbol in turn.
+inline std::uint8_t packed_symbol_in(std::span<const std::uint8_t> bytes, std::uint8_t bits,
+                                     std::uint64_t index) {
+  if (bits == 0) return 0;
+  const std::uint64_t offset = index * bits;
+  const std::uint64_t at = offset / 8;
+  // The symbol may reach into the next byte; the stream holds every bit of its symbols.
+  unsigned word = static_cast<unsigned>(bytes[at]) << 8;
+  if (at + 1 < bytes.size()) word |= bytes[at + 1];
+  const unsigned shift = 16 - static_cast<unsigned>(offset % 8) - bits;
+  return static_cast<std::uint8_t>((word >> shift) & ((1u << bits) - 1));
+}
+
 struct SymbolStream {
   enum class Kind { Runs, Packed };
 

@@ -58,22 +58,36 @@ void CswDecoder::restart() {
   reader_.restart();
   total_ = clock_->start();
   level_ = start_level_;
+  exhausted_ = false;
 }
 
-PulseShape CswDecoder::next() {
+void CswDecoder::decode(std::span<PulseShape> out) {
   // The pulses decoded once when the block was read; an error now (no memory for zlib) ends
   // the sound with empty pulses rather than anything made up.
-  const auto length = reader_.next();
-  const std::uint32_t recorded = length && *length ? **length : 0;
-  const std::uint64_t before = total_.position;
-  clock_->advance(total_, recorded);
-  const std::uint64_t samples = total_.position - before;
-  const PulseShape shape{
-      static_cast<std::uint32_t>(std::min<std::uint64_t>(
-          samples, std::numeric_limits<std::uint32_t>::max())),
-      level_};
-  level_ = !level_;
-  return shape;
+  std::array<std::uint32_t, 256> lengths;
+  const CswEdgeClock& clock = *clock_;
+  CswEdgeClock::Total total = total_;
+  bool level = level_;
+  for (std::size_t done = 0; done < out.size();) {
+    const std::size_t want = std::min(lengths.size(), out.size() - done);
+    const std::size_t got = exhausted_ ? 0 : reader_.read(std::span(lengths.data(), want));
+    if (got < want) {
+      exhausted_ = true;
+      std::fill(lengths.begin() + static_cast<std::ptrdiff_t>(got),
+                lengths.begin() + static_cast<std::ptrdiff_t>(want), 0);
+    }
+    for (std::size_t i = 0; i < want; ++i) {
+      const std::uint64_t before = total.position;
+      clock.advance(total, lengths[i]);
+      out[done + i] = {static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                           total.position - before, std::numeric_limits<std::uint32_t>::max())),
+                       level};
+      level = !level;
+    }
+    done += want;
+  }
+  total_ = total;
+  level_ = level;
 }
 
 CswWaveform::CswWaveform(ConfigRef config, std::uint32_t recording_rate,

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "record/csw_pulses.h"
 #include "waveform/pulse_train.h"
@@ -48,7 +49,7 @@ class CswDecoder {
     restart();
   }
   void restart();
-  PulseShape next();
+  void decode(std::span<PulseShape> out);
   const CswEdgeClock& clock() const { return *clock_; }
 
  private:
@@ -56,7 +57,8 @@ class CswDecoder {
   std::shared_ptr<const CswEdgeClock> clock_;
   bool start_level_;
   CswEdgeClock::Total total_;
-  bool level_ = false;  // of the next pulse
+  bool level_ = false;      // of the next pulse
+  bool exhausted_ = false;  // the reader gave its last pulse, or failed
 };
 
 using CswPulses = SequentialPulses<CswDecoder>;

@@ -1,6 +1,7 @@
 #include "waveform/generalized_waveform.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include <fmt/format.h>
@@ -16,13 +17,27 @@ std::shared_ptr<const SymbolSamples> symbol_samples(const Config& config,
                                                     const SymbolStream& stream) {
   auto samples = std::make_shared<SymbolSamples>();
   for (const GeneralizedSymbol& symbol : stream.table) {
-    std::vector<std::uint32_t>& pulses = samples->pulses.emplace_back();
-    std::uint64_t total = 0;
-    for (const std::uint16_t length : symbol.pulses) {
-      pulses.push_back(pulse_samples(config, length));
-      total += pulses.back();
+    SymbolSamples::Symbol& flat = samples->symbols.emplace_back();
+    flat.count = static_cast<std::uint32_t>(symbol.pulses.size());
+    for (const bool before : {false, true}) {
+      flat.first[before] = static_cast<std::uint32_t>(samples->shapes.size());
+      bool level = before;
+      for (std::size_t i = 0; i < symbol.pulses.size(); ++i) {
+        // Every pulse after the first starts with an edge; the first as the symbol says.
+        if (i > 0 || symbol.start == SymbolStart::Edge) {
+          level = !level;
+        } else if (symbol.start != SymbolStart::NoEdge) {
+          level = symbol.start == SymbolStart::High;
+        }
+        samples->shapes.push_back({pulse_samples(config, symbol.pulses[i]), level});
+      }
     }
-    samples->totals.push_back(total);
+    for (std::uint32_t i = 0; i < flat.count; ++i) {
+      flat.total += samples->shapes[flat.first[0] + i].samples;
+    }
+    const LevelChange change = level_change(symbol);
+    flat.keep = !change.constant;
+    flat.flip = change.value;
   }
   return samples;
 }
@@ -30,7 +45,9 @@ std::shared_ptr<const SymbolSamples> symbol_samples(const Config& config,
 // Samples of the whole stream: each symbol's total times its uses.
 std::uint64_t stream_samples(const SymbolStream& stream, const SymbolSamples& samples) {
   std::uint64_t total = 0;
-  for (std::size_t s = 0; s < samples.totals.size(); ++s) total += samples.totals[s] * stream.uses[s];
+  for (std::size_t s = 0; s < samples.symbols.size(); ++s) {
+    total += samples.symbols[s].total * stream.uses[s];
+  }
   return total;
 }
 
@@ -39,68 +56,82 @@ constexpr std::uint16_t kShortPulse = 855;
 
 }  // namespace
 
-void GeneralizedDecoder::restart() {
-  loaded_ = 0;
-  run_ = 0;
-  repetition_ = 0;
-  symbol_samples_ = nullptr;
-  pulse_ = 0;
-  level_ = before_;
+void GeneralizedDecoder::restart() { place(0, 0, 0, before_); }
+
+void GeneralizedDecoder::place(std::uint64_t symbols, std::size_t run, std::uint32_t repetition,
+                               bool level) {
+  at_ = Position{};
+  at_.loaded = symbols;
+  at_.run = run;
+  at_.repetition = repetition;
+  at_.level = level;
 }
 
-void GeneralizedDecoder::place(std::uint64_t symbols, std::size_t run,
-                                         std::uint32_t repetition, bool level) {
-  loaded_ = symbols;
-  run_ = run;
-  repetition_ = repetition;
-  symbol_samples_ = nullptr;
-  pulse_ = 0;
-  level_ = level;
+std::uint8_t GeneralizedDecoder::next_run_symbol() {
+  const std::vector<SymbolRun>& runs = stream_->runs;
+  // The rest of a run is passed over at once when its symbol has no pulses.
+  for (;;) {
+    const SymbolRun& run = runs[at_.run];
+    if (at_.repetition < run.repetitions && samples_->symbols[run.symbol].count > 0) break;
+    at_.loaded += run.repetitions - std::min<std::uint32_t>(at_.repetition, run.repetitions);
+    ++at_.run;
+    at_.repetition = 0;
+  }
+  ++at_.repetition;
+  return runs[at_.run].symbol;
 }
 
-void GeneralizedDecoder::load_next_symbol() {
+void GeneralizedDecoder::decode(std::span<PulseShape> out) {
+  batch_start_ = at_;
   const SymbolStream& stream = *stream_;
-  std::uint8_t symbol = 0;
-  if (stream.kind == SymbolStream::Kind::Runs) {
-    // The rest of a run is passed over at once when its symbol has no pulses.
-    for (;;) {
-      const SymbolRun& run = stream.runs[run_];
-      if (repetition_ < run.repetitions && !samples_->pulses[run.symbol].empty()) break;
-      loaded_ += run.repetitions - std::min<std::uint32_t>(repetition_, run.repetitions);
-      ++run_;
-      repetition_ = 0;
+  const bool runs = stream.kind == SymbolStream::Kind::Runs;
+  // Worked on in locals: the stores into `out` would otherwise make the compiler reload them.
+  const std::span<const std::uint8_t> packed = stream.packed.bytes();
+  const SymbolSamples::Symbol* symbols = samples_->symbols.data();
+  const PulseShape* shapes = samples_->shapes.data();
+  Position at = at_;
+  // The level change of a symbol loaded in this batch.
+  bool symbol_keep = true;
+  bool symbol_flip = false;
+  std::size_t n = 0;
+  while (n < out.size()) {
+    if (at.pulse == at.count) {
+      std::uint8_t symbol = 0;
+      if (runs) {
+        at_ = at;
+        symbol = next_run_symbol();
+        at = at_;
+      } else {
+        symbol = packed_symbol_in(packed, stream.bits, at.loaded);
+      }
+      ++at.loaded;
+      at.count = symbols[symbol].count;
+      at.shapes = shapes + symbols[symbol].first[at.level];
+      at.pulse = 0;
+      symbol_keep = symbols[symbol].keep;
+      symbol_flip = symbols[symbol].flip;
+      if (at.count == 0) continue;
     }
-    symbol = stream.runs[run_].symbol;
-    ++repetition_;
-  } else {
-    symbol = stream.packed_symbol(loaded_);
+    // The rest of the loaded symbol, or as much of it as there is room for.
+    const std::size_t take = std::min<std::size_t>(at.count - at.pulse, out.size() - n);
+    const bool whole = at.pulse == 0 && take == at.count;
+    for (std::size_t i = 0; i < take; ++i) out[n + i] = at.shapes[at.pulse + i];
+    n += take;
+    at.pulse += static_cast<std::uint32_t>(take);
+    // The level after a whole symbol comes from its level change rather than from the pulses
+    // just written, which would chain every symbol to the stores before it.
+    at.level = whole ? (at.level && symbol_keep) != symbol_flip : at.shapes[at.pulse - 1].level;
   }
-  ++loaded_;
-  symbol_samples_ = &samples_->pulses[symbol];
-  symbol_start_ = stream.table[symbol].start;
-  pulse_ = 0;
+  at_ = at;
 }
 
-PulseShape GeneralizedDecoder::next() {
-  while (symbol_samples_ == nullptr || pulse_ >= symbol_samples_->size()) load_next_symbol();
-  if (pulse_ > 0) {
-    level_ = !level_;
-  } else {
-    switch (symbol_start_) {
-      case SymbolStart::Edge:
-        level_ = !level_;
-        break;
-      case SymbolStart::NoEdge:
-        break;
-      case SymbolStart::Low:
-        level_ = false;
-        break;
-      case SymbolStart::High:
-        level_ = true;
-        break;
-    }
-  }
-  return {(*symbol_samples_)[pulse_++], level_};
+std::uint64_t GeneralizedDecoder::symbol_in_batch(std::size_t offset) const {
+  // Decodes the batch again up to that pulse, from where it began.
+  GeneralizedDecoder again = *this;
+  again.at_ = batch_start_;
+  std::array<PulseShape, 1> pulse;
+  for (std::size_t i = 0; i <= offset; ++i) again.decode(pulse);
+  return again.at_.loaded == 0 ? 0 : again.at_.loaded - 1;
 }
 
 GeneralizedWaveform::GeneralizedWaveform(ConfigRef config,
@@ -138,11 +169,11 @@ SeekResult GeneralizedWaveform::seek_to(Duration position) {
   // Takes `count` of `symbol` whole if the target lies past them, else as many as lie before
   // it; true when the target is within the symbols offered.
   const auto take = [&](std::uint8_t symbol, std::uint64_t count) {
-    const std::uint64_t each = samples_->totals[symbol];
+    const std::uint64_t each = samples_->symbols[symbol].total;
     const bool lands = each > 0 && (target - samples) / each < count;
     const std::uint64_t taken = lands ? (target - samples) / each : count;
     samples += taken * each;
-    pulses += taken * stream.table[symbol].pulses.size();
+    pulses += taken * samples_->symbols[symbol].count;
     symbols += taken;
     level = level_change(stream.table[symbol]).repeated(taken).after(level);
     return std::pair(lands, taken);
@@ -184,8 +215,10 @@ std::optional<DataView> GeneralizedWaveform::data_view() const {
   if (stream_->kind != SymbolStream::Kind::Packed) return std::nullopt;
   std::uint64_t symbol = stream_->symbol_count;
   if (!train_.at_end()) {
-    train_.pulses().pulse(train_.index());
-    symbol = train_.pulses().decoder().symbol_index();
+    const GeneralizedPulses& pulses = train_.pulses();
+    pulses.pulse(train_.index());
+    symbol = pulses.decoder().symbol_in_batch(
+        static_cast<std::size_t>(train_.index() - pulses.batch_first()));
   }
   const std::uint64_t bit = symbol * stream_->bits;
   return DataView{stream_->packed, bit / 8, static_cast<std::uint8_t>(bit % 8)};

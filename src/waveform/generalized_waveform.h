@@ -3,8 +3,10 @@
 #ifndef ZARVEL_WAVEFORM_GENERALIZED_WAVEFORM_H_
 #define ZARVEL_WAVEFORM_GENERALIZED_WAVEFORM_H_
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "record/generalized_data.h"
@@ -14,10 +16,19 @@
 
 namespace zarvel {
 
-// Per table symbol: its pulses in samples, and their sum.
+// The symbol table in samples, laid out flat for playing: each symbol's pulses as they sound
+// after a low level and after a high one, so a symbol is played by copying its pulses.
 struct GeneralizedSymbolSamples {
-  std::vector<std::vector<std::uint32_t>> pulses;
-  std::vector<std::uint64_t> totals;
+  struct Symbol {
+    std::uint32_t count = 0;                  // its pulses
+    std::uint64_t total = 0;                  // samples of all its pulses
+    std::array<std::uint32_t, 2> first = {};  // its first pulse in `shapes`, by level before
+    // The level after it is (level before && keep) != flip.
+    bool keep = true;
+    bool flip = false;
+  };
+  std::vector<Symbol> symbols;
+  std::vector<PulseShape> shapes;
 };
 
 // Gives a stream's pulses: walks the runs or the packed symbols, skipping symbols without
@@ -30,26 +41,32 @@ class GeneralizedDecoder {
     restart();
   }
   void restart();
-  PulseShape next();
+  void decode(std::span<PulseShape> out);
   // Stands before symbol `symbols` of the stream (repetition `repetition` of run `run` for
   // runs), the level before it being `level`.
   void place(std::uint64_t symbols, std::size_t run, std::uint32_t repetition, bool level);
-  // The symbol (from 0 in the stream) of the pulse last given.
-  std::uint64_t symbol_index() const { return loaded_ == 0 ? 0 : loaded_ - 1; }
+  // The symbol (from 0 in the stream) of pulse `offset` of the last batch decoded.
+  std::uint64_t symbol_in_batch(std::size_t offset) const;
 
  private:
-  void load_next_symbol();
+  struct Position {
+    std::uint64_t loaded = 0;      // symbols of the stream loaded so far
+    std::size_t run = 0;           // Runs: the run the next symbol comes from,
+    std::uint32_t repetition = 0;  // and how many of its repetitions were loaded
+    std::uint32_t pulse = 0;  // pulses of the loaded symbol given,
+    std::uint32_t count = 0;  // of its count
+    const PulseShape* shapes = nullptr;  // the loaded symbol's, after the level before it
+    bool level = false;                  // of the pulse last given
+  };
+
+  // The next symbol with pulses, from the runs.
+  std::uint8_t next_run_symbol();
 
   std::shared_ptr<const SymbolStream> stream_;
   std::shared_ptr<const GeneralizedSymbolSamples> samples_;
   bool before_;
-  std::uint64_t loaded_ = 0;      // symbols of the stream loaded so far
-  std::size_t run_ = 0;           // Runs: the run the next symbol comes from,
-  std::uint32_t repetition_ = 0;  // and how many of its repetitions were loaded
-  const std::vector<std::uint32_t>* symbol_samples_ = nullptr;  // of the loaded symbol
-  SymbolStart symbol_start_ = SymbolStart::Edge;
-  std::size_t pulse_ = 0;  // pulses of the loaded symbol given
-  bool level_ = false;     // of the pulse last given
+  Position at_;
+  Position batch_start_;  // where the last batch began
 };
 
 using GeneralizedPulses = SequentialPulses<GeneralizedDecoder>;

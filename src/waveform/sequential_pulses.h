@@ -1,10 +1,13 @@
 // Pulses that can only be worked out in order (the symbols of a stream, a run-length
 // recording), given the random access that PulseTrain asks for. The train asks for the pulse
-// it is on and then the next one, so a cursor kept from the last answer serves almost every
-// call; asking for an earlier pulse decodes again from the first.
+// it is on and then the next one, so pulses are decoded a batch at a time and kept until the
+// train moves past them: nearly every call is a look-up, and the decoder runs in a tight loop
+// rather than once a pulse. Asking for an earlier pulse decodes again from the first.
 #ifndef ZARVEL_WAVEFORM_SEQUENTIAL_PULSES_H_
 #define ZARVEL_WAVEFORM_SEQUENTIAL_PULSES_H_
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -16,64 +19,76 @@
 namespace zarvel {
 
 // `Decoder` is a value (copies decode on independently) with
-//   void restart();     // back before the first pulse
-//   PulseShape next();  // the next pulse; called at most `count` times after a restart
+//   void restart();                          // back before the first pulse
+//   void decode(std::span<PulseShape> out);  // the next out.size() pulses; asked for at most
+//                                            // `count` pulses in all after a restart
 template <typename Decoder>
 class SequentialPulses {
  public:
+  // Enough to make a batch's setup cost nothing per pulse, small enough to copy with the
+  // waveform.
+  static constexpr std::size_t kBatch = 256;
+
   SequentialPulses(Decoder decoder, std::uint64_t count)
       : decoder_(std::move(decoder)), count_(count) {}
 
   std::uint64_t count() const { return count_; }
 
-  // Requires index < count(). The cursor is not part of the value the train sees, so this
+  // Requires index < count(). The batch is not part of the value the train sees, so this
   // stays const for it; one thread at a time, as for every waveform.
   PulseShape pulse(std::uint64_t index) const {
-    if (has_last_ && index + 1 == next_) return last_;
-    if (index < next_) rewind();
-    while (next_ <= index) {
-      start_ += last_.samples;
-      last_ = decoder_.next();
-      ++next_;
-    }
-    has_last_ = true;
-    return last_;
+    // An index before the batch wraps round to a large offset.
+    const std::uint64_t offset = index - first_;
+    if (offset < size_) [[likely]] return batch_[offset];
+    return decode_to(index);
   }
 
-  // Puts the cursor before pulse `index`, which starts at sample `start`, for a decoder that
+  // Puts the batch before pulse `index`, which starts at sample `start`, for a decoder that
   // was just placed there itself (a seek that skips whole symbols).
-  void place(std::uint64_t index, std::uint64_t start) {
-    next_ = index;
-    start_ = start;
-    last_ = {};
-    has_last_ = false;
-  }
+  void place(std::uint64_t index, std::uint64_t start) { empty_batch_at(index, start); }
 
-  // The sample that pulse `index` starts at, known when it is the pulse last given.
+  // The sample that pulse `index` starts at, known when the pulse is in the batch at hand.
   std::optional<std::uint64_t> start_of(std::uint64_t index) const {
-    if (!has_last_ || index + 1 != next_) return std::nullopt;
-    return start_;
+    const std::uint64_t offset = index - first_;
+    if (offset >= size_) return std::nullopt;
+    std::uint64_t start = start_;
+    for (std::size_t i = 0; i < offset; ++i) start += batch_[i].samples;
+    return start;
   }
 
-  // The decoder, standing just after the pulse last given.
+  // The first pulse of the batch at hand; the decoder stands just after the batch's last.
+  std::uint64_t batch_first() const { return first_; }
   const Decoder& decoder() const { return decoder_; }
   Decoder& decoder() { return decoder_; }
 
  private:
-  void rewind() const {
-    decoder_.restart();
-    next_ = 0;
-    start_ = 0;
-    last_ = {};
-    has_last_ = false;
+  PulseShape decode_to(std::uint64_t index) const {
+    if (index < first_) {
+      decoder_.restart();
+      empty_batch_at(0, 0);
+    }
+    for (;;) {
+      for (std::size_t i = 0; i < size_; ++i) start_ += batch_[i].samples;
+      first_ += size_;
+      size_ = static_cast<std::size_t>(std::min<std::uint64_t>(kBatch, count_ - first_));
+      // Past the last pulse: nothing to give (callers keep to index < count()).
+      if (size_ == 0) return {};
+      decoder_.decode(std::span(batch_.data(), size_));
+      if (index - first_ < size_) return batch_[index - first_];
+    }
+  }
+  void empty_batch_at(std::uint64_t index, std::uint64_t start) const {
+    first_ = index;
+    start_ = start;
+    size_ = 0;
   }
 
   mutable Decoder decoder_;
   std::uint64_t count_;
-  mutable std::uint64_t next_ = 0;   // the pulse the decoder gives next
-  mutable std::uint64_t start_ = 0;  // the sample where pulse next_ - 1 starts
-  mutable PulseShape last_;          // pulse next_ - 1
-  mutable bool has_last_ = false;    // last_ was decoded, not placed
+  mutable std::uint64_t first_ = 0;  // the batch's first pulse
+  mutable std::uint64_t start_ = 0;  // the sample where pulse first_ starts
+  mutable std::size_t size_ = 0;     // pulses in the batch
+  mutable std::array<PulseShape, kBatch> batch_{};
 };
 
 // Moves `train` to sample `target` of `total`: from the current pulse when the target is not

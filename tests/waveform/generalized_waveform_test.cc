@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/play_screen.h"
+#include "waveform/data_waveform.h"
 #include "waveform/timing.h"
 #include "waveform/waveform_test_support.h"
 
@@ -47,6 +48,29 @@ TEST(GeneralizedWaveform, TextPictureAndByteFollowThePosition) {
   (void)wave.seek_to(std::chrono::seconds(1));
   EXPECT_EQ(wave.text(), "GeneralizedWaveform:     14 /     14 pulses (data)");
   EXPECT_EQ(wave.data_view()->byte_index, 2u);
+}
+
+TEST(GeneralizedWaveform, ByteViewMatchesTheDataWaveformOfTheSameBytes) {
+  // One-bit symbols with the data waveform's pulses: both show the same byte and bit at every
+  // sample, far past the pulses decoded at a time.
+  std::vector<std::uint8_t> bytes(64);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37 + 5);
+  auto stream = std::make_shared<SymbolStream>();
+  stream->kind = SymbolStream::Kind::Packed;
+  stream->table = {{SymbolStart::Edge, {855, 855}}, {SymbolStart::Edge, {1710, 1710}}};
+  stream->bits = 1;
+  stream->symbol_count = 8 * bytes.size();
+  stream->packed = DataPayload(bytes, 8);
+  stream->summarise();
+  GeneralizedWaveform wave(config_at(), stream, false);
+  DataWaveform data(config_at(), 855, 1710, DataPayload(bytes, 8), true);
+  for (std::uint64_t sample = 0;; ++sample) {
+    ASSERT_EQ(wave.data_view()->byte_index, data.data_view()->byte_index) << sample;
+    ASSERT_EQ(wave.data_view()->bit_index, data.data_view()->bit_index) << sample;
+    const std::optional<float> next = wave.next();
+    ASSERT_EQ(next, data.next()) << sample;
+    if (!next) break;
+  }
 }
 
 TEST(GeneralizedWaveform, PilotRunsHaveNoByteView) {

@@ -55,7 +55,8 @@ constexpr Kind kKinds[] = {Kind::Pilot,  Kind::Sync,  Kind::Data,        Kind::P
 // either way.
 WaveformPtr random_csw(const ConfigRef& config, bool level, Random& random) {
   const std::uint32_t rates[] = {44100, 22050, 3500000, 96000, 8000};
-  std::vector<std::uint32_t> lengths(random.below(30));
+  // Now and then more pulses than the waveform decodes at a time.
+  std::vector<std::uint32_t> lengths(random.chance(20) ? random.below(700) : random.below(30));
   for (std::uint32_t& length : lengths) {
     length = random.chance(10) ? static_cast<std::uint32_t>(random.below(3000))
                                : static_cast<std::uint32_t>(random.below(256));
@@ -85,12 +86,13 @@ std::shared_ptr<const SymbolStream> random_stream(Random& random) {
     stream->runs.resize(random.below(6));
     for (SymbolRun& run : stream->runs) {
       run = {static_cast<std::uint8_t>(random.below(symbols)),
-             static_cast<std::uint16_t>(random.below(8))};
+             static_cast<std::uint16_t>(random.chance(10) ? random.below(300) : random.below(8))};
     }
   } else {
     stream->kind = SymbolStream::Kind::Packed;
     stream->bits = static_cast<std::uint8_t>(std::bit_width(symbols - 1u));
-    stream->symbol_count = random.below(40);
+    // Now and then more pulses than the waveform decodes at a time.
+    stream->symbol_count = random.chance(20) ? random.below(400) : random.below(40);
     std::vector<std::uint8_t> bytes((stream->symbol_count * stream->bits + 7) / 8);
     for (std::uint64_t i = 0; i < stream->symbol_count; ++i) {
       const std::uint64_t symbol = random.below(symbols);
