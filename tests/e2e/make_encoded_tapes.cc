@@ -1,7 +1,7 @@
 // Writes one small program (a ROM header block and a data block) in the encodings that the
-// signal round trip checks against its plain form: standard blocks (the reference), the
-// generalized data block, CSW recordings (RLE at 3.5 MHz and 44.1 kHz, Z-RLE at
-// 22.05 kHz) and a TAP file. Each sounds as the standard blocks do, so each must decode to their bytes.
+// signal round trip checks against its plain form: standard blocks (the reference), turbo
+// blocks with ROM timings, pure tone + pulse sequence + pure data, the generalized data block,
+// CSW recordings (RLE at 3.5 MHz and 44.1 kHz, Z-RLE at 22.05 kHz) and a TAP file. Each sounds as the standard blocks do, so each must decode to their bytes.
 //   zarvel_make_encoded_tapes DIR
 #include <cmath>
 #include <cstdio>
@@ -80,14 +80,22 @@ int main(int argc, char** argv) {
       spectrum_block(0x00, spectrum_header_body(3, "encodings", 10, 32768, 32768)),
       spectrum_block(0xFF, body)};
 
-  TapeBuilder standard, gdb;
+  TapeBuilder standard, turbo, pure, gdb;
   standard.header();
+  turbo.header();
+  pure.header();
   gdb.header();
   for (const Bytes& block : blocks) {
     standard.standard(block, 1000);
+    turbo.turbo(kPilot, kSync1, kSync2, kZero, kOne, pilot_pulses(block), 8, 1000, block);
+    pure.pure_tone(kPilot, pilot_pulses(block))
+        .pulse_sequence({kSync1, kSync2})
+        .pure_data(kZero, kOne, 8, 1000, block);
     gdb.generalized(generalized(block));
   }
   write(dir / "encoded_standard.tzx", standard);
+  write(dir / "encoded_turbo.tzx", turbo);
+  write(dir / "encoded_pure.tzx", pure);
   write(dir / "encoded_generalized.tzx", gdb);
   TapeBuilder tap;
   for (const Bytes& block : blocks) tap.tap_block(block);
