@@ -50,7 +50,7 @@ TerminalResult<void> insert_lines(InlineView& view, const std::vector<Line>& lin
 TerminalResult<void> list_passed_blocks(InlineView& view, const TapePlayer& player,
                                         std::size_t& listed) {
   while (listed < player.current_block()) {
-    const Block& block = *player.blocks()[listed];
+    const Block& block = player.block(listed);
     std::vector<Line> lines{history_line(player.block_number(listed), player.tape_block_count(),
                                          player.block_durations()[listed], block.text())};
     CollectedLines details;
@@ -116,7 +116,7 @@ bool handle_key(const KeyEvent& key, TapePlayer& player, bool& redraw) {
       target = previous_block(player.current_block(), player.block_durations());
       break;
     case PlayAction::NextBlock:
-      target = next_block(player.current_block(), player.blocks().size());
+      target = next_block(player.current_block(), player.block_count());
       break;
     case PlayAction::None:
       break;

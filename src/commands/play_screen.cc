@@ -179,13 +179,13 @@ Line status_line(const PlayFrame& frame) {
 PlayFrame play_frame(const TapePlayer& player) {
   PlayFrame frame;
   const std::size_t block = player.current_block();
-  frame.block_index = block < player.blocks().size() ? player.block_number(block) : block;
+  frame.block_index = block < player.block_count() ? player.block_number(block) : block;
   frame.block_count = player.tape_block_count();
-  if (block < player.blocks().size()) frame.block_text = player.blocks()[block]->text();
+  if (block < player.block_count()) frame.block_text = player.block(block).text();
   if (block < player.block_durations().size())
     frame.block_duration = player.block_durations()[block];
-  if (player.current_waveform() < player.waveforms().size()) {
-    const Waveform& waveform = *player.waveforms()[player.current_waveform()];
+  if (player.current_waveform() < player.waveform_count()) {
+    const Waveform& waveform = player.current_waveform_copy();
     frame.waveform_text = waveform.text();
     frame.picture = pulse_picture(waveform, kPictureWidth);
     frame.data = waveform.data_view();

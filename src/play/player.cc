@@ -69,25 +69,26 @@ TapePlayer::TapePlayer(std::unique_ptr<AudioSink> sink, ConfigRef config,
       placeholder_(std::make_unique<EmptyWaveform>(config_)) {
   sink_->pause();
   stops_.resize(order.blocks.size());
-  blocks_.reserve(order.blocks.size());
+  tape_blocks_.reserve(blocks.size());
+  for (const BlockPtr& block : blocks) tape_blocks_.push_back(block->clone());
+  first_waveforms_.reserve(order.blocks.size());
   block_durations_.reserve(order.blocks.size());
   block_starts_.reserve(order.blocks.size());
+  signal_states_.reserve(order.blocks.size());
   TapeSignal signal(config_);
   for (const std::size_t index : order.blocks) {
-    BlockPtr copy = blocks[index]->clone();
-    first_waveforms_.push_back(waveforms_.size());
+    first_waveforms_.push_back(waveform_durations_.size());
     block_starts_.push_back(total_duration_);
+    signal_states_.push_back(signal.state());
     Duration block_duration{0};
-    for (WaveformPtr& waveform : signal.next(*copy)) {
+    // Built here only to be measured; they are built again when the sound reaches them.
+    for (const WaveformPtr& waveform : signal.next(*tape_blocks_[index])) {
       const Duration duration =
           std::max(waveform->duration().value_or(Duration::zero()), Duration::zero());
       block_duration = saturating_add(block_duration, duration);
       total_duration_ = saturating_add(total_duration_, duration);
-      waveforms_.push_back(waveform->clone());
       waveform_durations_.push_back(duration);
-      pristine_waveforms_.push_back(std::move(waveform));
     }
-    blocks_.push_back(std::move(copy));
     block_durations_.push_back(block_duration);
   }
   next_stop_ = stop_from(0, std::nullopt);
@@ -137,17 +138,15 @@ void TapePlayer::seek_to_block(std::size_t index) {
   paused_ = true;
   sink_->stop();
   sink_->clear();
-  const std::size_t target = blocks_.empty() ? 0 : std::min(index, blocks_.size() - 1);
-  accumulated_ = blocks_.empty() ? Duration::zero() : block_starts_[target];
+  const std::size_t target = block_count() == 0 ? 0 : std::min(index, block_count() - 1);
+  accumulated_ = block_count() == 0 ? Duration::zero() : block_starts_[target];
   update_position();
   stopped_by_.reset();
   // A stop moved to is passed, and so is any other at the same moment; the later ones hold.
   next_stop_ = stop_from(target, accumulated_);
 
-  for (std::size_t i = current_waveform_; i < waveforms_.size(); ++i) {
-    // The screen moves working copies as the tape plays; the sound starts them afresh.
-    if (waveforms_[i]->has_started()) waveforms_[i] = pristine_waveforms_[i]->clone();
-  }
+  // The screen moves working copies as the tape plays; the sound starts them afresh.
+  built_.clear();
   next_to_queue_ = current_waveform_;
   queue_ahead();
 }
@@ -180,14 +179,47 @@ bool TapePlayer::finished() const {
 }
 
 std::size_t TapePlayer::queue_limit() const {
-  return next_stop_ ? first_waveforms_[*next_stop_] : pristine_waveforms_.size();
+  return next_stop_ ? first_waveforms_[*next_stop_] : waveform_count();
 }
 
 void TapePlayer::queue_ahead() {
   const std::size_t limit = std::min(queue_limit(), current_waveform_ + kQueueAhead);
   while (next_to_queue_ < limit) {
-    sink_->append(pristine_waveforms_[next_to_queue_]->clone());
+    const BuiltBlock& built = built_block(next_to_queue_);
+    sink_->append(built.pristine[next_to_queue_ - built.first]->clone());
     ++next_to_queue_;
+  }
+  drop_unneeded_blocks();
+}
+
+TapePlayer::BuiltBlock& TapePlayer::built_block(std::size_t waveform) const {
+  // The last played block starting at or before the waveform: blocks without waveforms start
+  // where the next one does.
+  const auto after = std::upper_bound(first_waveforms_.begin(), first_waveforms_.end(), waveform);
+  const auto index = static_cast<std::size_t>(after - first_waveforms_.begin()) - 1;
+  auto [at, added] = built_.try_emplace(index);
+  BuiltBlock& built = at->second;
+  if (added) {
+    TapeSignal signal(config_, signal_states_[index]);
+    built.first = first_waveforms_[index];
+    built.pristine = signal.next(block(index));
+    for (const WaveformPtr& waveform : built.pristine) built.working.push_back(waveform->clone());
+  }
+  return built;
+}
+
+void TapePlayer::drop_unneeded_blocks() {
+  if (built_.empty()) return;
+  // Kept: the current waveform's block, and the blocks after it up to the last queued.
+  const std::size_t last = std::max(current_waveform_ + 1, next_to_queue_) - 1;
+  for (auto at = built_.begin(); at != built_.end();) {
+    const BuiltBlock& built = at->second;
+    const std::size_t end = built.first + built.pristine.size();
+    if (end <= current_waveform_ || built.first > last) {
+      at = built_.erase(at);
+    } else {
+      ++at;
+    }
   }
 }
 
@@ -230,8 +262,15 @@ Duration TapePlayer::buffer_duration(const Config& config) {
 }
 
 Waveform& TapePlayer::current_waveform_copy() {
-  if (current_waveform_ >= waveforms_.size()) return *placeholder_;
-  return *waveforms_[current_waveform_];
+  if (current_waveform_ >= waveform_count()) return *placeholder_;
+  const BuiltBlock& built = built_block(current_waveform_);
+  return *built.working[current_waveform_ - built.first];
+}
+
+const Waveform& TapePlayer::current_waveform_copy() const {
+  if (current_waveform_ >= waveform_count()) return *placeholder_;
+  const BuiltBlock& built = built_block(current_waveform_);
+  return *built.working[current_waveform_ - built.first];
 }
 
 void TapePlayer::update_position() {
@@ -242,6 +281,7 @@ void TapePlayer::update_position() {
   if (const ItemAt waveform = item_at(waveform_durations_, now); waveform.index) {
     current_waveform_ = *waveform.index;
   }
+  drop_unneeded_blocks();
 }
 
 }  // namespace zarvel

@@ -1,6 +1,8 @@
 // The playback engine: turns a tape's blocks into one ordered list of waveforms, feeds
 // copies of them to an AudioSink at most 1000 ahead of what is heard, and keeps a clock
-// of the playing position. Used on one thread; the sink is the boundary to audio.
+// of the playing position. Waveforms are built as the sound reaches them and dropped once it
+// has passed them, so memory does not grow with all the waveforms of a long followed flow.
+// Used on one thread; the sink is the boundary to audio.
 #ifndef ZARVEL_PLAY_PLAYER_H_
 #define ZARVEL_PLAY_PLAYER_H_
 
@@ -8,12 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "play/audio_sink.h"
+#include "signal/tape_signal.h"
 #include "tape/blocks.h"
 #include "waveform/config.h"
 #include "waveform/duration.h"
@@ -49,8 +53,8 @@ class TapePlayer {
  public:
   static constexpr std::size_t kQueueAhead = 1000;
 
-  // Builds every block's waveforms (levels carried from block to block, starting high)
-  // and queues the first ones on `sink`. Leaves the player and the sink paused. A tape
+  // Works out every block's waveform durations (levels carried from block to block,
+  // starting high) and queues the first waveforms on `sink`. Leaves the player and the sink paused. A tape
   // without blocks gives a player that holds no waveform and queues nothing.
   TapePlayer(std::unique_ptr<AudioSink> sink, ConfigRef config, const std::vector<BlockPtr>& blocks,
              std::shared_ptr<PlayerClock> clock = steady_player_clock());
@@ -84,7 +88,10 @@ class TapePlayer {
   // zero at rate 0. A product past 32 bits is taken whole rather than wrapped.
   static Duration buffer_duration(const Config& config);
 
-  const std::vector<BlockPtr>& blocks() const { return blocks_; }
+  // The played blocks: block(index) is the one played at `index`, requires index <
+  // block_count().
+  std::size_t block_count() const { return block_numbers_.size(); }
+  const Block& block(std::size_t index) const { return *tape_blocks_[block_numbers_[index]]; }
   // The number in the tape (from 0) of played block `index`, and how many the tape has.
   std::size_t block_number(std::size_t index) const { return block_numbers_[index]; }
   std::size_t tape_block_count() const { return tape_block_count_; }
@@ -95,11 +102,12 @@ class TapePlayer {
   // reach a stop.
   bool finished() const;
   const std::vector<Duration>& block_durations() const { return block_durations_; }
-  // Working copies, one per waveform in playing order; the screen shows and seeks the
-  // current one.
-  const std::vector<WaveformPtr>& waveforms() const { return waveforms_; }
-  // The working copy at current_waveform(); a silent EmptyWaveform when there is none.
+  // The waveforms in playing order, all blocks together.
+  std::size_t waveform_count() const { return waveform_durations_.size(); }
+  // The working copy of the waveform at current_waveform(), which the screen shows and seeks;
+  // a silent EmptyWaveform when there is none.
   Waveform& current_waveform_copy();
+  const Waveform& current_waveform_copy() const;
   Duration total_duration() const { return total_duration_; }
   std::size_t current_block() const { return current_block_; }
   std::size_t current_waveform() const { return current_waveform_; }
@@ -118,7 +126,18 @@ class TapePlayer {
   // or before `passed`.
   std::optional<std::size_t> stop_from(std::size_t index, std::optional<Duration> passed) const;
 
-  std::vector<BlockPtr> blocks_;
+  // A played block's waveforms: as built, for the sink's copies, and the working copies.
+  struct BuiltBlock {
+    std::size_t first = 0;  // its first waveform among all
+    std::vector<WaveformPtr> pristine;
+    std::vector<WaveformPtr> working;
+  };
+  // The played block that holds waveform `waveform`, built if it is not.
+  BuiltBlock& built_block(std::size_t waveform) const;
+  // Drops the built blocks that the sound has passed or that lie past what is queued.
+  void drop_unneeded_blocks();
+
+  std::vector<BlockPtr> tape_blocks_;  // one copy of each of the tape's blocks
   std::vector<std::size_t> block_numbers_;
   std::size_t tape_block_count_ = 0;
   std::vector<bool> stops_;
@@ -127,9 +146,9 @@ class TapePlayer {
   std::optional<std::size_t> stopped_by_;
   std::vector<Duration> block_durations_;
   std::vector<Duration> block_starts_;  // the position each played block starts at
-  std::vector<WaveformPtr> waveforms_;
-  std::vector<WaveformPtr> pristine_waveforms_;
+  std::vector<TapeSignal::State> signal_states_;  // where each played block starts
   std::vector<Duration> waveform_durations_;
+  mutable std::map<std::size_t, BuiltBlock> built_;  // by played block
   Duration total_duration_{0};
   Duration accumulated_{0};
   std::optional<PlayerClock::TimePoint> started_at_;

@@ -12,16 +12,16 @@ bool sounds(const Waveform& waveform) { return waveform.clone()->next().has_valu
 }  // namespace
 
 std::vector<WaveformPtr> TapeSignal::next(const Block& block) {
-  std::vector<WaveformPtr> waveforms = block.waveforms(config_, level_);
+  std::vector<WaveformPtr> waveforms = block.waveforms(config_, state_.level);
   bool first = true;
   for (const WaveformPtr& waveform : waveforms) {
     if (!sounds(*waveform)) continue;
     auto* pause = dynamic_cast<PauseWaveform*>(waveform.get());
-    if (first && pause && pulse_open_) pause->open_with_edge(level_);
+    if (first && pause && state_.pulse_open) pause->open_with_edge(state_.level);
     first = false;
-    pulse_open_ = pause == nullptr;
+    state_.pulse_open = pause == nullptr;
   }
-  level_ = block.end_level(config_, level_);
+  state_.level = block.end_level(config_, state_.level);
   return waveforms;
 }
 

@@ -17,17 +17,26 @@ namespace zarvel {
 // lost to a loader. Blocks without sound in between change nothing.
 class TapeSignal {
  public:
+  // Where the signal stands between two blocks: all a block's waveforms depend on.
+  struct State {
+    bool level = true;
+    bool pulse_open = false;  // the last sound heard was a pulse, not a pause
+  };
+
+  // From the tape's start.
   explicit TapeSignal(ConfigRef config) : config_(std::move(config)) {}
+  TapeSignal(ConfigRef config, State state) : config_(std::move(config)), state_(state) {}
 
   // The waveforms of `block`, the tape's next block, at their start; moves past it.
   std::vector<WaveformPtr> next(const Block& block);
   // The level the next block starts at.
-  bool level() const { return level_; }
+  bool level() const { return state_.level; }
+  // Where the next block starts: a signal made from it gives that block the same waveforms.
+  State state() const { return state_; }
 
  private:
   ConfigRef config_;
-  bool level_ = true;
-  bool pulse_open_ = false;  // the last sound heard was a pulse, not a pause
+  State state_;
 };
 
 }  // namespace zarvel

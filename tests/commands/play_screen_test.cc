@@ -367,7 +367,7 @@ TEST(PlayFrameOfPlayer, ShowsTheBlockAndWaveformBeingHeard) {
   EXPECT_EQ(frame.block_count, 3u);
   EXPECT_EQ(frame.block_text, read.tape.blocks[0]->text());
   EXPECT_EQ(frame.block_duration, player.block_durations()[0]);
-  EXPECT_EQ(frame.waveform_text, player.waveforms()[0]->text());
+  EXPECT_EQ(frame.waveform_text, player.current_waveform_copy().text());
   ASSERT_TRUE(frame.data);
   EXPECT_EQ(frame.data->byte_index, 0u);
   EXPECT_EQ(frame.total, player.total_duration());

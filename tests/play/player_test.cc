@@ -1,5 +1,6 @@
 #include "play/player.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ struct Log {
   std::vector<std::string> calls;  // "pause", "play", "stop", "clear", "seek 123", "sleep 456"
   std::vector<WaveformPtr> appended;
   std::size_t queued = 1;          // what the sink reports as still queued
-  std::vector<bool> start_levels;  // per block, the level its waveforms were asked for
+  // Each time a block's waveforms are asked for: its first waveform's id and the level.
+  std::vector<std::pair<int, bool>> start_levels;
 
   std::vector<int> appended_ids() const;
   std::size_t count(const std::string& call) const {
@@ -101,7 +103,7 @@ class FakeBlock final : public Block {
   std::string text() const override { return "Fake"; }
   std::uint8_t id() const override { return 0x12; }
   std::vector<WaveformPtr> waveforms(const ConfigRef& config, bool start_level) const override {
-    log_->start_levels.push_back(start_level);
+    log_->start_levels.emplace_back(first_id_, start_level);
     std::vector<WaveformPtr> list;
     for (std::size_t i = 0; i < durations_.size(); ++i) {
       list.push_back(
@@ -172,8 +174,8 @@ TEST_F(PlayerTest, NewQueuesTheFirstThousandInAPausedSink) {
   EXPECT_EQ(log_->calls, std::vector<std::string>{"pause"});
   EXPECT_EQ(log_->appended_ids(), range(0, 1000));
   EXPECT_TRUE(player_->paused());
-  EXPECT_EQ(player_->waveforms().size(), 1500u);
-  EXPECT_EQ(player_->blocks().size(), 1500u);
+  EXPECT_EQ(player_->waveform_count(), 1500u);
+  EXPECT_EQ(player_->block_count(), 1500u);
   EXPECT_EQ(player_->total_duration(), 15s);
   EXPECT_EQ(player_->position(), 0ns);
   EXPECT_EQ(player_->current_block(), 0u);
@@ -361,10 +363,11 @@ TEST_F(PlayerTest, SeekRestartsWorkingCopiesThatTheScreenMoved) {
   play_to(1500ms);
   ASSERT_EQ(player_->current_waveform(), 1u);
   player_->current_waveform_copy().seek_to(player_->waveform_progress().first);
-  ASSERT_TRUE(player_->waveforms()[1]->has_started());
+  ASSERT_TRUE(player_->current_waveform_copy().has_started());
 
   player_->seek_to_block(1);
-  EXPECT_FALSE(player_->waveforms()[1]->has_started());
+  ASSERT_EQ(player_->current_waveform(), 1u);
+  EXPECT_FALSE(player_->current_waveform_copy().has_started());
   EXPECT_FALSE(log_->appended.back()->has_started());
   EXPECT_EQ(log_->appended_ids(), (std::vector<int>{0, 1, 2, 1, 2}));
 }
@@ -382,7 +385,9 @@ TEST_F(PlayerTest, SeekBeforeTheFirstPlayShowsTheTargetBlock) {
 
 TEST_F(PlayerTest, LevelsCarryFromBlockToBlockStartingHigh) {
   build({{1s}, {1s}, {1s}, {1s}});  // even-numbered blocks flip the level
-  EXPECT_EQ(log_->start_levels, (std::vector<bool>{true, false, false, true}));
+  // A block's waveforms are built again when the sound reaches them, at the same level.
+  std::set<std::pair<int, bool>> asked(log_->start_levels.begin(), log_->start_levels.end());
+  EXPECT_EQ(asked, (std::set<std::pair<int, bool>>{{0, true}, {1, false}, {2, false}, {3, true}}));
 }
 
 TEST_F(PlayerTest, BufferDurationAndStop) {
@@ -421,7 +426,7 @@ TEST_F(PlayerTest, BufferDurationAndStop) {
 TEST_F(PlayerTest, BlocksPlayInTheGivenOrder) {
   build_in_order({{10ms}, {20ms, 5ms}}, {{1, 0, 1}, {}});
   EXPECT_EQ(log_->appended_ids(), (std::vector<int>{1, 2, 0, 1, 2}));
-  ASSERT_EQ(player_->blocks().size(), 3u);
+  ASSERT_EQ(player_->block_count(), 3u);
   EXPECT_EQ(player_->tape_block_count(), 2u);
   EXPECT_EQ(player_->block_number(0), 1u);
   EXPECT_EQ(player_->block_number(1), 0u);
@@ -497,7 +502,7 @@ TEST_F(PlayerTest, StopsAtOneMomentStopOnce) {
 
 TEST_F(PlayerTest, TapeWithoutBlocksIsSafe) {
   build({});
-  EXPECT_TRUE(player_->waveforms().empty());
+  EXPECT_EQ(player_->waveform_count(), 0u);
   EXPECT_TRUE(log_->appended.empty());
   EXPECT_EQ(player_->current_waveform_copy().text(), "EmptyWaveform");
   EXPECT_EQ(player_->total_duration(), 0ns);
