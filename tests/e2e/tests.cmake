@@ -83,7 +83,7 @@ endif()
 set_tests_properties(${zarvel_spectrum_load_tests} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1800)
 
 # One small program in other encodings: the generalized data block, CSW recordings and a TAP
-# file. Each is checked against its standard-block form.
+# file and CSW files. Each is checked against its standard-block form.
 add_executable(zarvel_make_encoded_tapes ${CMAKE_CURRENT_SOURCE_DIR}/e2e/make_encoded_tapes.cc
                ${CMAKE_CURRENT_SOURCE_DIR}/support/tape_builder.cc)
 target_include_directories(zarvel_make_encoded_tapes PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
@@ -92,7 +92,8 @@ target_compile_definitions(zarvel_make_encoded_tapes PRIVATE
                            ZARVEL_SHARED_TAPES="${ZARVEL_SHARED_TAPES}")
 set(zarvel_encoded_dir ${CMAKE_CURRENT_BINARY_DIR}/encoded)
 set(zarvel_encoded_names encoded_generalized.tzx encoded_csw_rle_3500000.tzx
-    encoded_csw_rle_44100.tzx encoded_csw_zrle_22050.tzx encoded_program.tap)
+    encoded_csw_rle_44100.tzx encoded_csw_zrle_22050.tzx encoded_program.tap encoded_program_v1.csw
+    encoded_program_v2.csw)
 set(zarvel_encoded_tapes ${zarvel_encoded_dir}/encoded_standard.tzx)
 foreach(name ${zarvel_encoded_names})
   list(APPEND zarvel_encoded_tapes ${zarvel_encoded_dir}/${name})
