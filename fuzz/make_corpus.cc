@@ -1,6 +1,6 @@
 // Writes the fuzzers' seed inputs: small tapes from the test tape builder (every block type,
-// texts with escape sequences, Amstrad CPC records) and copies of the real tapes named on
-// the command line into TAPES_DIR; the data block payloads of all of them into CPC_DIR.
+// texts with escape sequences, Amstrad CPC records, CSW files) and copies of the real tapes
+// named on the command line into TAPES_DIR; the data block payloads of all of them into CPC_DIR.
 //   zarvel_fuzz_corpus TAPES_DIR CPC_DIR [TAPE...]
 #include <cstdio>
 #include <filesystem>
@@ -46,6 +46,7 @@ std::vector<std::pair<std::string, Bytes>> built_tapes() {
   const Bytes cpc_header = make_cpc_record(0x2C, cpc_header_segment(cpc));
   const Bytes cpc_data = make_cpc_record(0x16, Bytes(300, 0xA5));
   const Bytes small{0xAA, 0x55};
+  const std::uint32_t pulses[] = {12, 12, 300, 1, 70000};  // a long pulse among them
   std::vector<std::pair<std::string, Bytes>> tapes = {
       {"header_only", TapeBuilder().header().bytes()},
       {"standard", TapeBuilder().header().standard(header).standard(data, 0).bytes()},
@@ -138,6 +139,11 @@ std::vector<std::pair<std::string, Bytes>> built_tapes() {
                   .bytes()},
       {"cut_short", TapeBuilder().header().pure_tone(kRomPilotPulse, 3).raw({0x14, 0x10}).bytes()},
       {"long_counts", TapeBuilder().header().pure_tone(65535, 65535).pause(65535).bytes()},
+      {"csw_v1.csw", TapeBuilder().csw_header_v1(44100, 1).raw(csw_rle(pulses)).bytes()},
+      {"csw_v2.csw", TapeBuilder()
+                         .csw_header_v2(22050, 5, 2, 0, small)
+                         .raw(zlib_stream(csw_rle(pulses)))
+                         .bytes()},
   };
   return tapes;
 }

@@ -124,6 +124,21 @@ ReadResult<std::vector<std::uint8_t>> TapeReader::read_bytes(std::uint64_t count
   return bytes;
 }
 
+ReadResult<std::vector<std::uint8_t>> TapeReader::read_to_end() {
+  std::vector<std::uint8_t> bytes;
+  for (;;) {
+    const std::size_t old_size = bytes.size();
+    const std::size_t chunk = std::max<std::size_t>(old_size, kBufferSize);
+    bytes.resize(old_size + chunk);
+    auto got = read_some(std::span(bytes).subspan(old_size, chunk));
+    if (!got) return tl::unexpected(std::move(got.error()));
+    if (*got < chunk) {
+      bytes.resize(old_size + *got);
+      return bytes;
+    }
+  }
+}
+
 ReadResult<std::vector<std::uint16_t>> TapeReader::read_u16s(std::uint64_t count) {
   if (runs_past_end(count > UINT64_MAX / 2 ? UINT64_MAX : count * 2)) {
     return tl::unexpected(ReadError::end_of_buffer());

@@ -48,6 +48,8 @@ class TapeReader {
   // arrive, so a declared length far beyond the end of the file allocates nothing big; when
   // the file's size is known such a length fails at once, without reading up to the end.
   ReadResult<std::vector<std::uint8_t>> read_bytes(std::uint64_t count);
+  // Every byte from the position to the end of the file; storage grows with what arrives.
+  ReadResult<std::vector<std::uint8_t>> read_to_end();
   // `count` consecutive 16-bit values.
   ReadResult<std::vector<std::uint16_t>> read_u16s(std::uint64_t count);
   // Reads as many bytes as `magic` has; WrongMagic (at the magic's start) when they differ.

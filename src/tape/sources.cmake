@@ -1,5 +1,6 @@
 list(APPEND ZARVEL_SOURCES
   src/tape/blocks.cc
+  src/tape/csw_file.cc
   src/tape/header.cc
   src/tape/tap_file.cc
   src/tape/tape_file.cc

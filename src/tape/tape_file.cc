@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "tape/csw_file.h"
 #include "tape/tap_file.h"
 
 namespace zarvel {
 namespace {
 
-enum class Recognised { Tzx, Tap };
+enum class Recognised { Tzx, Tap, Csw };
 
 // Up to `out.size()` bytes from the start of the file; how many there were.
 std::size_t read_start(TapeReader& reader, std::span<std::uint8_t> out) {
@@ -34,10 +35,11 @@ bool has_tap_extension(std::string_view file_name) {
 
 Recognised recognise(TapeReader& reader, std::string_view file_name) {
   static constexpr std::string_view kTzx = "ZXTape!\x1A";
-  std::array<std::uint8_t, 8> start{};
+  std::array<std::uint8_t, kCswSignature.size()> start{};
   const std::size_t length = read_start(reader, start);
   const std::string_view seen(reinterpret_cast<const char*>(start.data()), length);
   if (seen.starts_with(kTzx)) return Recognised::Tzx;
+  if (seen.starts_with(kCswSignature)) return Recognised::Csw;
   // One length byte alone is not a TAP block.
   if (length < 2) return Recognised::Tzx;
   if (has_tap_extension(file_name)) return Recognised::Tap;
@@ -58,8 +60,9 @@ Result<TzxData> read_tape_file(FilePtr file, std::string_view file_name,
   TapeReader reader(std::move(file));
   const Recognised format = recognise(reader, file_name);
   (void)reader.seek(0);  // a seek only fails beyond the largest offset
-  Result<TzxData> tape =
-      format == Recognised::Tap ? read_tap(reader, report) : read_tzx(reader, report);
+  Result<TzxData> tape = format == Recognised::Tap   ? read_tap(reader, report)
+                         : format == Recognised::Csw ? read_csw(reader, report)
+                                                     : read_tzx(reader, report);
   reader.close();
   return tape;
 }

@@ -1,12 +1,15 @@
 // Writes one small program (a ROM header block and a data block) in the encodings that the
 // signal round trip checks against its plain form: standard blocks (the reference), turbo
 // blocks with ROM timings, pure tone + pulse sequence + pure data, the generalized data block,
-// CSW recordings (RLE at 3.5 MHz and 44.1 kHz, Z-RLE at 22.05 kHz) and a TAP file. Each sounds as the standard blocks do, so each must decode to their bytes.
+// CSW recordings (RLE at 3.5 MHz and 44.1 kHz, Z-RLE at 22.05 kHz), a TAP file and CSW files
+// (version 1, RLE at 44.1 kHz; version 2, Z-RLE at 22.05 kHz starting high). Each sounds as
+// the standard blocks do, so each must decode to their bytes.
 //   zarvel_make_encoded_tapes DIR
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "support/tape_builder.h"
 
@@ -118,6 +121,27 @@ int main(int argc, char** argv) {
                r.compression == 2 ? zlib_stream(rle) : rle);
     }
     write(dir / r.name, tape);
+  }
+
+  // A CSW file is one recording: each block's pulses, then its 1000 ms pause held as one
+  // long pulse (whose end is the edge that closes the block's last bit).
+  for (const std::uint8_t version : {1, 2}) {
+    const std::uint32_t rate = version == 1 ? 44100 : 22050;
+    std::vector<std::uint32_t> lengths;
+    for (const Bytes& block : blocks) {
+      const std::vector<std::uint32_t> pulses = recorded(block, rate);
+      lengths.insert(lengths.end(), pulses.begin(), pulses.end());
+      lengths.push_back(rate);
+    }
+    const Bytes rle = csw_rle(lengths);
+    TapeBuilder file;
+    if (version == 1) {
+      file.csw_header_v1(static_cast<std::uint16_t>(rate)).raw(rle);
+    } else {
+      file.csw_header_v2(rate, static_cast<std::uint32_t>(lengths.size()), 2, 1)
+          .raw(zlib_stream(rle));
+    }
+    write(dir / (version == 1 ? "encoded_program_v1.csw" : "encoded_program_v2.csw"), file);
   }
   return 0;
 }

@@ -226,6 +226,20 @@ TapeBuilder& TapeBuilder::custom_info(std::string_view id, std::span<const std::
   return raw(data);
 }
 
+TapeBuilder& TapeBuilder::csw_header_v1(std::uint16_t sample_rate, std::uint8_t flags) {
+  text("Compressed Square Wave\x1A").u8(1).u8(1).u16(sample_rate).u8(1).u8(flags);
+  return raw({0, 0, 0});
+}
+
+TapeBuilder& TapeBuilder::csw_header_v2(std::uint32_t sample_rate, std::uint32_t pulses,
+                                        std::uint8_t compression, std::uint8_t flags,
+                                        std::span<const std::uint8_t> extension) {
+  text("Compressed Square Wave\x1A").u8(2).u8(0).u32(sample_rate).u32(pulses);
+  u8(compression).u8(flags).u8(static_cast<std::uint8_t>(extension.size()));
+  text(std::string_view("zarvel tests\0\0\0\0", 16));
+  return raw(extension);
+}
+
 TapeBuilder& TapeBuilder::tap_block(std::span<const std::uint8_t> data) {
   u16(static_cast<std::uint16_t>(data.size()));
   return raw(data);

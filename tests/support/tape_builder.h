@@ -117,6 +117,11 @@ class TapeBuilder {
   TapeBuilder& custom_info(std::string_view id, std::span<const std::uint8_t> data);
   TapeBuilder& glue(std::uint8_t major = 1, std::uint8_t minor = 20);  // 0x5A
 
+  // A CSW file's header, version 1 (RLE) or 2; the pulses follow as raw bytes.
+  TapeBuilder& csw_header_v1(std::uint16_t sample_rate, std::uint8_t flags = 0);
+  TapeBuilder& csw_header_v2(std::uint32_t sample_rate, std::uint32_t pulses,
+                             std::uint8_t compression, std::uint8_t flags = 0,
+                             std::span<const std::uint8_t> extension = {});
   // A TAP file's block: the 16-bit length, then the bytes (no TZX header goes before these).
   TapeBuilder& tap_block(std::span<const std::uint8_t> data);
 

@@ -1,4 +1,5 @@
 list(APPEND ZARVEL_TEST_SOURCES
+  tape/csw_file_test.cc
   tape/tape_file_test.cc
   tape/tzx_data_test.cc
 )

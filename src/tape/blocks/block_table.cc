@@ -142,5 +142,6 @@ ReadResult<BlockPtr> read_block(std::uint8_t id, TapeReader& reader) {
 }
 
 BlockPtr block_of(StandardSpeedDataBlock record) { return block_of_record(std::move(record)); }
+BlockPtr block_of(CSWRecording record) { return block_of_record(std::move(record)); }
 
 }  // namespace zarvel

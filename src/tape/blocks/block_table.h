@@ -14,6 +14,7 @@
 
 namespace zarvel {
 
+struct CSWRecording;
 struct StandardSpeedDataBlock;
 
 struct BlockTableEntry {
@@ -39,6 +40,7 @@ ReadResult<BlockPtr> read_block(std::uint8_t id, TapeReader& reader);
 // The block of a record that another tape format's reader made, as the block type whose
 // record it is (a TAP block is a standard speed data block).
 BlockPtr block_of(StandardSpeedDataBlock record);
+BlockPtr block_of(CSWRecording record);
 
 }  // namespace zarvel
 

@@ -79,6 +79,7 @@ bool ends_opposite(const CSWRecording& block) { return block.decoded.pulses % 2 
 
 std::vector<WaveformPtr> block_waveforms(const CSWRecording& block, const ConfigRef& config,
                                          bool start_level) {
+  start_level = block.first_level.value_or(start_level);
   std::vector<WaveformPtr> waveforms;
   waveforms.push_back(std::make_unique<CswWaveform>(config, block.sample_rate, block.compression,
                                                     block.pulses, block.decoded, start_level));
@@ -92,6 +93,7 @@ std::vector<WaveformPtr> block_waveforms(const CSWRecording& block, const Config
 
 bool block_end_level(const CSWRecording& block, const ConfigRef&, bool start_level) {
   if (block.pause != 0) return true;
+  start_level = block.first_level.value_or(start_level);
   return ends_opposite(block) ? start_level : !start_level;
 }
 

@@ -4,6 +4,7 @@
 #define ZARVEL_TAPE_BLOCKS_CSW_RECORDING_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct CSWRecording {
   std::uint32_t stored_pulses = 0;  // the count the block gives
   DataPayload pulses;               // as stored
   CswSummary decoded;               // what the stored pulses hold
+  // The level of the first pulse, which a CSW file states; in a TZX block, the start level.
+  std::optional<bool> first_level;
 };
 
 // The stored pulses are decoded once to check them: a rate of 0, an unknown compression, a
