@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <gtest/gtest.h>
+
 #include "tape/blocks/block_table.h"
 #include "tape/tape_file.h"
 
@@ -27,6 +29,15 @@ std::vector<std::string> frame_messages(const ReadError& error) {
   std::vector<std::string> messages;
   for (const ContextFrame& frame : error.frames()) messages.push_back(frame.message);
   return messages;
+}
+
+void expect_damaged_block(const Bytes& bytes, const std::vector<std::string>& frames,
+                          std::string_view error) {
+  const OneBlock read = read_one_block(bytes);
+  ASSERT_FALSE(read.block);
+  EXPECT_EQ(frame_messages(read.block.error()), frames);
+  EXPECT_EQ(read.block.error().root().text(), error);
+  EXPECT_EQ(read.position, 1u) << "a damaged block rewinds to the byte after its identifier";
 }
 
 ReadTape read_tape(const std::filesystem::path& path) {

@@ -35,6 +35,12 @@ OneBlock read_one_block(const Bytes& bytes);
 // The context frame messages of `error`, innermost first.
 std::vector<std::string> frame_messages(const ReadError& error);
 
+// Checks the read of a damaged block from `bytes`: it fails with the context frames `frames`
+// (innermost first) around the root error `error`, and leaves the reader on the byte after
+// the identifier, where reading goes on.
+void expect_damaged_block(const Bytes& bytes, const std::vector<std::string>& frames,
+                          std::string_view error);
+
 struct ReadTape {
   TzxData tape;
   std::string report;  // everything the reader wrote on its error stream, then its failure

@@ -124,11 +124,7 @@ TEST(ControlBlocks, FailuresNameFieldAndRecordAndRewind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frames.front());
-    const testing::OneBlock read = read_one_block(c.bytes);
-    ASSERT_FALSE(read.block);
-    EXPECT_EQ(testing::frame_messages(read.block.error()), c.frames);
-    EXPECT_EQ(read.block.error().root().text(), c.error);
-    EXPECT_EQ(read.position, 1u);
+    testing::expect_damaged_block(c.bytes, c.frames, c.error);
   }
 }
 

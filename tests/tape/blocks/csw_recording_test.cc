@@ -54,36 +54,32 @@ TEST(CSWRecording, DamagedBlocksNameTheFieldAndRewind) {
   struct Case {
     const char* name;
     Bytes bytes;
-    std::string frame;
+    std::vector<std::string> frames;
     std::string error;
   };
   const Case cases[] = {
       {"a length short of the fixed fields",
        TapeBuilder().u8(0x18).u32(9).raw(Bytes(12, 1)).bytes(),
-       "While parsing field 'block_length' in CSWRecording",
+       {"While parsing field 'block_length' in CSWRecording"},
        "9 bytes cannot hold the block's 10 fixed ones"},
       {"a rate of 0", TapeBuilder().csw(0, 0, 1, 3, rle).bytes(),
-       "While parsing field 'sample_rate' in CSWRecording", "a recording at 0 Hz"},
+       {"While parsing field 'sample_rate' in CSWRecording"}, "a recording at 0 Hz"},
       {"an unknown compression", TapeBuilder().csw(0, 44100, 3, 3, rle).bytes(),
-       "While parsing field 'compression' in CSWRecording", "3 is neither RLE (1) nor Z-RLE (2)"},
+       {"While parsing field 'compression' in CSWRecording"}, "3 is neither RLE (1) nor Z-RLE (2)"},
       {"a long pulse cut off", TapeBuilder().csw(0, 44100, 1, 3, Bytes{5, 0, 1, 2}).bytes(),
-       "While parsing field 'pulses' in CSWRecording",
+       {"While parsing field 'pulses' in CSWRecording"},
        "a long pulse's 4-byte length is cut off"},
       {"RLE bytes that are no zlib stream", TapeBuilder().csw(0, 44100, 2, 3, rle).bytes(),
-       "While parsing field 'pulses' in CSWRecording",
+       {"While parsing field 'pulses' in CSWRecording"},
        "the zlib stream does not inflate: incorrect header check"},
       {"a zlib stream cut in half", TapeBuilder().csw(0, 44100, 2, 5000, cut_stream).bytes(),
-       "While parsing field 'pulses' in CSWRecording", "the zlib stream ends early"},
+       {"While parsing field 'pulses' in CSWRecording"}, "the zlib stream ends early"},
       {"a length past the end of the file", TapeBuilder().u8(0x18).u32(0xFFFFFFFF).raw(Bytes(10, 1)).bytes(),
-       "While parsing field 'pulses' in CSWRecording", "not enough bytes in reader"},
+       {"While parsing field 'pulses' in CSWRecording"}, "not enough bytes in reader"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const testing::OneBlock read = read_one_block(c.bytes);
-    ASSERT_FALSE(read.block);
-    EXPECT_EQ(testing::frame_messages(read.block.error()).front(), c.frame);
-    EXPECT_EQ(read.block.error().root().text(), c.error);
-    EXPECT_EQ(read.position, 1u) << "a damaged block rewinds to the byte after its identifier";
+    testing::expect_damaged_block(c.bytes, c.frames, c.error);
   }
 }
 

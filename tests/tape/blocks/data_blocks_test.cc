@@ -127,11 +127,7 @@ TEST(DataBlocks, FailuresNameFieldAndRecordAndRewind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frames.back());
-    const testing::OneBlock read = read_one_block(c.bytes);
-    ASSERT_FALSE(read.block);
-    EXPECT_EQ(testing::frame_messages(read.block.error()), c.frames);
-    EXPECT_EQ(read.block.error().root().text(), c.error);
-    EXPECT_EQ(read.position, 1u) << "a failed block rewinds to the byte after its identifier";
+    testing::expect_damaged_block(c.bytes, c.frames, c.error);
   }
 }
 

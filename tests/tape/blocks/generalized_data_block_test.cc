@@ -86,7 +86,7 @@ TEST(GeneralizedDataBlock, DamagedBlocksNameTheFieldAndRewind) {
   struct Case {
     const char* name;
     Bytes bytes;
-    std::string frame;
+    std::vector<std::string> frames;
     std::string error;
   };
   const Case cases[] = {
@@ -94,22 +94,22 @@ TEST(GeneralizedDataBlock, DamagedBlocksNameTheFieldAndRewind) {
       {"a count the block cannot hold",
        {0x19, 25, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 2, 2,
         0, 0xAE, 0x06, 0xAE, 0x06, 0, 0x57, 0x03, 0x57, 0x03, 0},
-       "While parsing field 'data_stream' in GeneralizedDataBlock",
+       {"While parsing field 'data_stream' in GeneralizedDataBlock"},
        "it takes 134217728 bytes, the block has 1 left"},
       {"a length too short for the fixed fields",
        TapeBuilder().u8(0x19).u32(13).raw(Bytes(20, 0)).bytes(),
-       "While parsing field 'block_length' in GeneralizedDataBlock",
+       {"While parsing field 'block_length' in GeneralizedDataBlock"},
        "it takes 14 bytes, the block has 13 left"},
       {"a pilot table past the length",
        TapeBuilder().u8(0x19).u32(20).u16(0).u32(1).u8(255).u8(0).u32(0).u8(0).u8(0)
            .raw(Bytes(200, 0)).bytes(),
-       "While parsing field 'pilot_table' in GeneralizedDataBlock",
+       {"While parsing field 'pilot_table' in GeneralizedDataBlock"},
        "it takes 130816 bytes, the block has 6 left"},
       {"a pilot symbol outside its table", bytes_of(stray_pilot),
-       "While parsing field 'pilot_stream' in GeneralizedDataBlock",
+       {"While parsing field 'pilot_stream' in GeneralizedDataBlock"},
        "symbol 2 at 1 is not in the table of 2"},
       {"a data symbol outside its table", bytes_of(stray_data),
-       "While parsing field 'data_stream' in GeneralizedDataBlock",
+       {"While parsing field 'data_stream' in GeneralizedDataBlock"},
        "symbol 3 at 0 is not in the table of 3"},
       {"parts shorter than the length",
        [] {
@@ -119,7 +119,7 @@ TEST(GeneralizedDataBlock, DamagedBlocksNameTheFieldAndRewind) {
          bytes.push_back(0x20);
          return bytes;
        }(),
-       "While parsing field 'block_length' in GeneralizedDataBlock",
+       {"While parsing field 'block_length' in GeneralizedDataBlock"},
        "the block is 43 bytes long, its parts take 41"},
       {"the file ends inside the block",
        [] {
@@ -127,15 +127,13 @@ TEST(GeneralizedDataBlock, DamagedBlocksNameTheFieldAndRewind) {
          bytes.resize(bytes.size() - 4);
          return bytes;
        }(),
-       "While parsing field 'pulses' in SymbolTable", "failed to fill whole buffer"},
+       {"While parsing field 'pulses' in SymbolTable",
+        "While parsing field 'data_table' in GeneralizedDataBlock"},
+       "failed to fill whole buffer"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const testing::OneBlock read = read_one_block(c.bytes);
-    ASSERT_FALSE(read.block);
-    EXPECT_EQ(testing::frame_messages(read.block.error()).front(), c.frame);
-    EXPECT_EQ(read.block.error().root().text(), c.error);
-    EXPECT_EQ(read.position, 1u) << "a damaged block rewinds to the byte after its identifier";
+    testing::expect_damaged_block(c.bytes, c.frames, c.error);
   }
 }
 
