@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include <fmt/format.h>
@@ -87,40 +88,51 @@ void GeneralizedDecoder::decode(std::span<PulseShape> out) {
   const bool runs = stream.kind == SymbolStream::Kind::Runs;
   // Worked on in locals: the stores into `out` would otherwise make the compiler reload them.
   const std::span<const std::uint8_t> packed = stream.packed.bytes();
+  const unsigned bits = stream.bits;
+  // Symbols of 1, 2, 4 or 8 bits never reach into the next byte.
+  const bool within_bytes = !runs && bits != 0 && 8 % bits == 0;
   const SymbolSamples::Symbol* symbols = samples_->symbols.data();
   const PulseShape* shapes = samples_->shapes.data();
   Position at = at_;
-  // The level change of a symbol loaded in this batch.
-  bool symbol_keep = true;
-  bool symbol_flip = false;
   std::size_t n = 0;
   while (n < out.size()) {
-    if (at.pulse == at.count) {
-      std::uint8_t symbol = 0;
-      if (runs) {
-        at_ = at;
-        symbol = next_run_symbol();
-        at = at_;
-      } else {
-        symbol = packed_symbol_in(packed, stream.bits, at.loaded);
-      }
-      ++at.loaded;
-      at.count = symbols[symbol].count;
-      at.shapes = shapes + symbols[symbol].first[at.level];
-      at.pulse = 0;
-      symbol_keep = symbols[symbol].keep;
-      symbol_flip = symbols[symbol].flip;
-      if (at.count == 0) continue;
+    if (at.pulse < at.count) {
+      // What is left of a symbol that did not fit: as much as there is room for.
+      const std::size_t take = std::min<std::size_t>(at.count - at.pulse, out.size() - n);
+      for (std::size_t i = 0; i < take; ++i) out[n + i] = at.shapes[at.pulse + i];
+      n += take;
+      at.pulse += static_cast<std::uint32_t>(take);
+      at.level = at.shapes[at.pulse - 1].level;
+      continue;
     }
-    // The rest of the loaded symbol, or as much of it as there is room for.
-    const std::size_t take = std::min<std::size_t>(at.count - at.pulse, out.size() - n);
-    const bool whole = at.pulse == 0 && take == at.count;
-    for (std::size_t i = 0; i < take; ++i) out[n + i] = at.shapes[at.pulse + i];
-    n += take;
-    at.pulse += static_cast<std::uint32_t>(take);
-    // The level after a whole symbol comes from its level change rather than from the pulses
-    // just written, which would chain every symbol to the stores before it.
-    at.level = whole ? (at.level && symbol_keep) != symbol_flip : at.shapes[at.pulse - 1].level;
+    std::uint8_t symbol = 0;
+    if (within_bytes) {
+      const std::uint64_t offset = at.loaded * bits;
+      symbol = static_cast<std::uint8_t>((packed[offset / 8] >> (8 - bits - offset % 8)) &
+                                         ((1u << bits) - 1));
+    } else if (runs) {
+      at_ = at;
+      symbol = next_run_symbol();
+      at = at_;
+    } else {
+      symbol = packed_symbol_in(packed, stream.bits, at.loaded);
+    }
+    ++at.loaded;
+    const SymbolSamples::Symbol& loaded = symbols[symbol];
+    at.shapes = shapes + loaded.first[at.level];
+    at.count = loaded.count;
+    at.pulse = 0;
+    if (at.count <= out.size() - n) {
+      // Whole shapes, padding included: one move each rather than one per field.
+      for (std::size_t i = 0; i < at.count; ++i) {
+        std::memcpy(&out[n + i], &at.shapes[i], sizeof(PulseShape));
+      }
+      n += at.count;
+      at.pulse = at.count;
+      // The level after it comes from its level change rather than from the pulses just
+      // written, which would chain every symbol to the stores before it.
+      at.level = (at.level && loaded.keep) != loaded.flip;
+    }
   }
   at_ = at;
 }
