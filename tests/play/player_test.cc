@@ -26,11 +26,21 @@ struct Log {
   }
 };
 
-// A waveform known by its number; it only tracks whether it has moved.
+// A waveform known by its number; it only tracks whether it has moved, and how many of its
+// kind are alive.
 class FakeWaveform final : public Waveform {
  public:
   FakeWaveform(ConfigRef config, int id, std::optional<Duration> duration)
-      : Waveform(std::move(config)), id_(id), duration_(duration) {}
+      : Waveform(std::move(config)), id_(id), duration_(duration) {
+    ++alive;
+  }
+  FakeWaveform(const FakeWaveform& other)
+      : Waveform(other), id_(other.id_), duration_(other.duration_), started_(other.started_) {
+    ++alive;
+  }
+  FakeWaveform& operator=(const FakeWaveform&) = delete;
+  ~FakeWaveform() override { --alive; }
+  static inline std::int64_t alive = 0;
   std::optional<float> next() override {
     started_ = true;
     return std::nullopt;
@@ -180,6 +190,28 @@ TEST_F(PlayerTest, NewQueuesTheFirstThousandInAPausedSink) {
   EXPECT_EQ(player_->position(), 0ns);
   EXPECT_EQ(player_->current_block(), 0u);
   EXPECT_EQ(player_->current_waveform(), 0u);
+}
+
+TEST_F(PlayerTest, HoldsOnlyTheWaveformsOfTheQueuedWindow) {
+  // Kept by the player: those not in the sink's log. Built for every block up front, a
+  // long tape (a followed loop) would hold them all.
+  const auto held = [&] {
+    return FakeWaveform::alive - static_cast<std::int64_t>(log_->appended.size());
+  };
+  const std::int64_t most = 2 * static_cast<std::int64_t>(TapePlayer::kQueueAhead) + 2;
+  build_uniform(5000, 10ms);
+  EXPECT_LE(held(), most);
+  player_->play();
+  clock_->advance(200ms);
+  for (int step = 0; step < 4000; ++step) {
+    player_->refill();
+    clock_->advance(10ms);
+  }
+  EXPECT_GT(player_->current_block(), 3900u);
+  EXPECT_LE(held(), most);
+  player_->seek_to_block(100);
+  EXPECT_LE(held(), most);
+  EXPECT_EQ(player_->current_waveform_copy().text(), "Fake 100");
 }
 
 TEST_F(PlayerTest, RefillQueuesEachWaveformOnceInOrder) {
