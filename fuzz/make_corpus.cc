@@ -1,6 +1,7 @@
 // Writes the fuzzers' seed inputs: small tapes from the test tape builder (every block type,
-// texts with escape sequences, Amstrad CPC records, CSW files) and copies of the real tapes
-// named on the command line into TAPES_DIR; the data block payloads of all of them into CPC_DIR.
+// texts with escape sequences, Amstrad CPC records, CSW and PZX files) and copies of the
+// real tapes named on the command line into TAPES_DIR; the data block payloads of all of
+// them into CPC_DIR.
 //   zarvel_fuzz_corpus TAPES_DIR CPC_DIR [TAPE...]
 #include <cstdio>
 #include <filesystem>
@@ -47,6 +48,8 @@ std::vector<std::pair<std::string, Bytes>> built_tapes() {
   const Bytes cpc_data = make_cpc_record(0x16, Bytes(300, 0xA5));
   const Bytes small{0xAA, 0x55};
   const std::uint32_t pulses[] = {12, 12, 300, 1, 70000};  // a long pulse among them
+  const std::uint16_t two_pulses[] = {855, 855};
+  const std::uint16_t one_pulse[] = {1710};
   std::vector<std::pair<std::string, Bytes>> tapes = {
       {"header_only", TapeBuilder().header().bytes()},
       {"standard", TapeBuilder().header().standard(header).standard(data, 0).bytes()},
@@ -143,6 +146,16 @@ std::vector<std::pair<std::string, Bytes>> built_tapes() {
       {"csw_v2.csw", TapeBuilder()
                          .csw_header_v2(22050, 5, 2, 0, small)
                          .raw(zlib_stream(csw_rle(pulses)))
+                         .bytes()},
+      {"blocks.pzx", TapeBuilder()
+                         .pzx_header(1, 0, {"Title\x1b[2J", "Author", "A", "Key", "value"})
+                         .pzx_pulses({{31, 2168}, {1, 667}, {1, 735}, {2, 0x12345}, {1, 0}})
+                         .pzx_data(15, true, 945, two_pulses, one_pulse, small)
+                         .pzx_pause(3500, false)
+                         .pzx_browse("here\x07")
+                         .pzx_stop(0)
+                         .pzx_stop(1)
+                         .pzx_block("XTRA", small)
                          .bytes()},
   };
   return tapes;

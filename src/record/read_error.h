@@ -52,6 +52,12 @@ class ReadError {
   const std::vector<ContextFrame>& frames() const { return frames_; }
   // The innermost error of a WithContext error; *this otherwise.
   const ReadError& root() const;
+  // True when the innermost error is an input/output error other than the end of the file:
+  // what ends the reading of a tape, where a cut record only damages it.
+  bool is_input_output_failure() const {
+    const ReadError& inner = root();
+    return inner.kind_ == Kind::InputOutput && !inner.is_end_of_file();
+  }
 
   // The report text: one line for WrongMagic, InputOutput and Damaged, a framed backtrace for
   // WithContext (starting with a line break, ending with an empty line).

@@ -102,9 +102,8 @@ Result<TzxData> read_csw(TapeReader& reader, const BlockFailureSink& report) {
   (void)reader.seek(start);
   auto file = read_csw_file(reader);
   if (!file) {
-    const ReadError& root = file.error().root();
-    if (root.kind() == ReadError::Kind::InputOutput && !root.is_end_of_file()) {
-      return tl::unexpected(Failure{"IO error: " + root.text()});
+    if (file.error().is_input_output_failure()) {
+      return tl::unexpected(Failure{"IO error: " + file.error().root().text()});
     }
     report(BlockFailure{std::nullopt, 0, file.error(), "CSW recording"});
     return tape;

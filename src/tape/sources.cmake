@@ -2,6 +2,7 @@ list(APPEND ZARVEL_SOURCES
   src/tape/blocks.cc
   src/tape/csw_file.cc
   src/tape/header.cc
+  src/tape/pzx_file.cc
   src/tape/tap_file.cc
   src/tape/tape_file.cc
   src/tape/tzx_data.cc

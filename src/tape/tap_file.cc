@@ -24,11 +24,6 @@ ReadResult<StandardSpeedDataBlock> read_tap_block(TapeReader& reader) {
   return StandardSpeedDataBlock{.pause = kTapPause, .data = DataPayload(std::move(data), 8)};
 }
 
-bool is_input_output_error(const ReadError& error) {
-  const ReadError& root = error.root();
-  return root.kind() == ReadError::Kind::InputOutput && !root.is_end_of_file();
-}
-
 }  // namespace
 
 bool is_tap_chain(TapeReader& reader) {
@@ -56,7 +51,7 @@ Result<TzxData> read_tap(TapeReader& reader, const BlockFailureSink& report) {
     if (!reader.seek(start)) break;
     auto block = read_tap_block(reader);
     if (!block) {
-      if (is_input_output_error(block.error())) {
+      if (block.error().is_input_output_failure()) {
         return tl::unexpected(Failure{"IO error: " + block.error().root().text()});
       }
       report(BlockFailure{std::nullopt, tape.blocks.size(), block.error(), "TAP block"});

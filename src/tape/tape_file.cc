@@ -7,12 +7,13 @@
 #include <string>
 
 #include "tape/csw_file.h"
+#include "tape/pzx_file.h"
 #include "tape/tap_file.h"
 
 namespace zarvel {
 namespace {
 
-enum class Recognised { Tzx, Tap, Csw };
+enum class Recognised { Tzx, Tap, Csw, Pzx };
 
 // Up to `out.size()` bytes from the start of the file; how many there were.
 std::size_t read_start(TapeReader& reader, std::span<std::uint8_t> out) {
@@ -40,6 +41,7 @@ Recognised recognise(TapeReader& reader, std::string_view file_name) {
   const std::string_view seen(reinterpret_cast<const char*>(start.data()), length);
   if (seen.starts_with(kTzx)) return Recognised::Tzx;
   if (seen.starts_with(kCswSignature)) return Recognised::Csw;
+  if (seen.starts_with(kPzxHeaderTag)) return Recognised::Pzx;
   // One length byte alone is not a TAP block.
   if (length < 2) return Recognised::Tzx;
   if (has_tap_extension(file_name)) return Recognised::Tap;
@@ -62,6 +64,7 @@ Result<TzxData> read_tape_file(FilePtr file, std::string_view file_name,
   (void)reader.seek(0);  // a seek only fails beyond the largest offset
   Result<TzxData> tape = format == Recognised::Tap   ? read_tap(reader, report)
                          : format == Recognised::Csw ? read_csw(reader, report)
+                         : format == Recognised::Pzx ? read_pzx(reader, report)
                                                      : read_tzx(reader, report);
   reader.close();
   return tape;

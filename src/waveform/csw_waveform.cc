@@ -39,6 +39,11 @@ std::uint64_t CswEdgeClock::position(std::uint64_t t) const {
   return clamp_to_u64((Wide{t} * numerator_ + denominator_ / 2) / denominator_);
 }
 
+CswEdgeClock::Total CswEdgeClock::at(std::uint64_t t) const {
+  const Wide sum = Wide{t} * numerator_ + denominator_ / 2;
+  return {clamp_to_u64(sum / denominator_), static_cast<std::uint64_t>(sum % denominator_)};
+}
+
 void CswEdgeClock::advance(Total& total, std::uint32_t length) const {
   if (length < 256) {
     total.position += whole_[length];

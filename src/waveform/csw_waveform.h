@@ -30,6 +30,8 @@ class CswEdgeClock {
     std::uint64_t remainder = 0;
   };
   Total start() const { return {0, denominator_ / 2}; }
+  // The total after `t` recording samples.
+  Total at(std::uint64_t t) const;
   // Adds a pulse of `length` recording samples to `total`.
   void advance(Total& total, std::uint32_t length) const;
 

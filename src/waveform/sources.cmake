@@ -8,6 +8,7 @@ list(APPEND ZARVEL_SOURCES
   src/waveform/pause_waveform.cc
   src/waveform/pilot_waveform.cc
   src/waveform/pulse_sequence_waveform.cc
+  src/waveform/pzx_waveform.cc
   src/waveform/sync_waveform.cc
   src/waveform/timing.cc
   src/waveform/waveform.cc

@@ -1,9 +1,9 @@
 // Writes one small program (a ROM header block and a data block) in the encodings that the
 // signal round trip checks against its plain form: standard blocks (the reference), turbo
 // blocks with ROM timings, pure tone + pulse sequence + pure data, the generalized data block,
-// CSW recordings (RLE at 3.5 MHz and 44.1 kHz, Z-RLE at 22.05 kHz), a TAP file and CSW files
-// (version 1, RLE at 44.1 kHz; version 2, Z-RLE at 22.05 kHz starting high). Each sounds as
-// the standard blocks do, so each must decode to their bytes.
+// CSW recordings (RLE at 3.5 MHz and 44.1 kHz, Z-RLE at 22.05 kHz), a TAP file, CSW files
+// (version 1, RLE at 44.1 kHz; version 2, Z-RLE at 22.05 kHz starting high) and a PZX file.
+// Each sounds as the standard blocks do, so each must decode to their bytes.
 //   zarvel_make_encoded_tapes DIR
 #include <cmath>
 #include <cstdio>
@@ -143,5 +143,22 @@ int main(int argc, char** argv) {
     }
     write(dir / (version == 1 ? "encoded_program_v1.csw" : "encoded_program_v2.csw"), file);
   }
+
+  // PZX: pilot and sync as pulse runs (the first low), the bits from the level the sync
+  // leaves, a tail pulse as real files have, and the pause.
+  TapeBuilder pzx;
+  pzx.pzx_header(1, 0, {"encodings"});
+  for (const Bytes& block : blocks) {
+    const std::uint32_t pilots = pilot_pulses(block);
+    const std::pair<std::uint32_t, std::uint32_t> runs[] = {{pilots, kPilot}, {1, kSync1},
+                                                            {1, kSync2}};
+    const std::uint16_t zero[] = {kZero, kZero};
+    const std::uint16_t one[] = {kOne, kOne};
+    pzx.pzx_pulses(runs)
+        .pzx_data(static_cast<std::uint32_t>(8 * block.size()), (pilots + 2) % 2 == 1, 945, zero,
+                  one, block)
+        .pzx_pause(3500000, false);
+  }
+  write(dir / "encoded_program.pzx", pzx);
   return 0;
 }

@@ -83,8 +83,8 @@ endif()
 set_tests_properties(${zarvel_spectrum_load_tests} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1800)
 
 # One small program in other encodings: turbo blocks, pure tone + pulse sequence + pure data,
-# the generalized data block, CSW recordings, a TAP file and CSW files. Each is checked
-# against its standard-block form.
+# the generalized data block, CSW recordings, a TAP file, CSW files and a PZX file. Each is
+# checked against its standard-block form.
 add_executable(zarvel_make_encoded_tapes ${CMAKE_CURRENT_SOURCE_DIR}/e2e/make_encoded_tapes.cc
                ${CMAKE_CURRENT_SOURCE_DIR}/support/tape_builder.cc)
 target_include_directories(zarvel_make_encoded_tapes PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
@@ -94,7 +94,7 @@ target_compile_definitions(zarvel_make_encoded_tapes PRIVATE
 set(zarvel_encoded_dir ${CMAKE_CURRENT_BINARY_DIR}/encoded)
 set(zarvel_encoded_names encoded_turbo.tzx encoded_pure.tzx encoded_generalized.tzx
     encoded_csw_rle_3500000.tzx encoded_csw_rle_44100.tzx encoded_csw_zrle_22050.tzx
-    encoded_program.tap encoded_program_v1.csw encoded_program_v2.csw)
+    encoded_program.tap encoded_program_v1.csw encoded_program_v2.csw encoded_program.pzx)
 set(zarvel_encoded_tapes ${zarvel_encoded_dir}/encoded_standard.tzx)
 foreach(name ${zarvel_encoded_names})
   list(APPEND zarvel_encoded_tapes ${zarvel_encoded_dir}/${name})

@@ -245,6 +245,65 @@ TapeBuilder& TapeBuilder::tap_block(std::span<const std::uint8_t> data) {
   return raw(data);
 }
 
+TapeBuilder& TapeBuilder::pzx_block(std::string_view tag, std::span<const std::uint8_t> body) {
+  text(tag).u32(static_cast<std::uint32_t>(body.size()));
+  return raw(body);
+}
+
+TapeBuilder& TapeBuilder::pzx_header(std::uint8_t major, std::uint8_t minor,
+                                     std::initializer_list<std::string_view> strings) {
+  TapeBuilder body;
+  body.u8(major).u8(minor);
+  for (const std::string_view string : strings) body.text(string).u8(0);
+  return pzx_block("PZXT", body.bytes());
+}
+
+TapeBuilder& TapeBuilder::pzx_pulses(
+    std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> runs) {
+  return pzx_pulses(std::span(runs.begin(), runs.size()));
+}
+
+TapeBuilder& TapeBuilder::pzx_pulses(
+    std::span<const std::pair<std::uint32_t, std::uint32_t>> runs) {
+  TapeBuilder body;
+  for (const auto& [count, t_states] : runs) {
+    // A first word above 0x8000 is a count, so a long duration takes one even for 1.
+    if (count > 1 || t_states >= 0x10000) body.u16(static_cast<std::uint16_t>(0x8000 | count));
+    if (t_states >= 0x8000) {
+      body.u16(static_cast<std::uint16_t>(0x8000 | t_states >> 16));
+      body.u16(static_cast<std::uint16_t>(t_states));
+    } else {
+      body.u16(static_cast<std::uint16_t>(t_states));
+    }
+  }
+  return pzx_block("PULS", body.bytes());
+}
+
+TapeBuilder& TapeBuilder::pzx_data(std::uint32_t bits, bool first_level, std::uint16_t tail,
+                                   std::span<const std::uint16_t> zero,
+                                   std::span<const std::uint16_t> one,
+                                   std::span<const std::uint8_t> data) {
+  TapeBuilder body;
+  body.u32(bits | (first_level ? 0x80000000u : 0)).u16(tail);
+  body.u8(static_cast<std::uint8_t>(zero.size())).u8(static_cast<std::uint8_t>(one.size()));
+  for (const std::uint16_t pulse : zero) body.u16(pulse);
+  for (const std::uint16_t pulse : one) body.u16(pulse);
+  body.raw(data);
+  return pzx_block("DATA", body.bytes());
+}
+
+TapeBuilder& TapeBuilder::pzx_pause(std::uint32_t t_states, bool level) {
+  return pzx_block("PAUS", TapeBuilder().u32(t_states | (level ? 0x80000000u : 0)).bytes());
+}
+
+TapeBuilder& TapeBuilder::pzx_browse(std::string_view text) {
+  return pzx_block("BRWS", TapeBuilder().text(text).bytes());
+}
+
+TapeBuilder& TapeBuilder::pzx_stop(std::uint16_t flags) {
+  return pzx_block("STOP", TapeBuilder().u16(flags).bytes());
+}
+
 TapeBuilder& TapeBuilder::glue(std::uint8_t major, std::uint8_t minor) {
   u8(0x5A).text("XTape!");
   return raw({0x1A, major, minor});

@@ -125,6 +125,22 @@ class TapeBuilder {
   // A TAP file's block: the 16-bit length, then the bytes (no TZX header goes before these).
   TapeBuilder& tap_block(std::span<const std::uint8_t> data);
 
+  // A PZX block: the tag, the body's size, the body.
+  TapeBuilder& pzx_block(std::string_view tag, std::span<const std::uint8_t> body);
+  // The PZXT header: the version, then each string with its NUL.
+  TapeBuilder& pzx_header(std::uint8_t major = 1, std::uint8_t minor = 0,
+                          std::initializer_list<std::string_view> strings = {});
+  // PULS: (count, T-states) runs (count 1 to 32767), each in the shortest form that holds it.
+  TapeBuilder& pzx_pulses(std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> runs);
+  TapeBuilder& pzx_pulses(std::span<const std::pair<std::uint32_t, std::uint32_t>> runs);
+  // DATA: `bits` bits of `data` from `first_level`, the pulses of a 0 and a 1 bit, the tail.
+  TapeBuilder& pzx_data(std::uint32_t bits, bool first_level, std::uint16_t tail,
+                        std::span<const std::uint16_t> zero, std::span<const std::uint16_t> one,
+                        std::span<const std::uint8_t> data);
+  TapeBuilder& pzx_pause(std::uint32_t t_states, bool level);
+  TapeBuilder& pzx_browse(std::string_view text);
+  TapeBuilder& pzx_stop(std::uint16_t flags);
+
   const Bytes& bytes() const { return bytes_; }
   // Writes the bytes to a new temporary file whose name ends in `suffix`.
   ScopedTapeFile write(std::string_view suffix = ".tzx") const;

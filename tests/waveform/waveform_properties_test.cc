@@ -15,6 +15,7 @@
 #include "waveform/pause_waveform.h"
 #include "waveform/pilot_waveform.h"
 #include "waveform/pulse_sequence_waveform.h"
+#include "waveform/pzx_waveform.h"
 #include "waveform/sync_waveform.h"
 #include "waveform/waveform_test_support.h"
 
@@ -47,9 +48,10 @@ class Random {
   std::mt19937 engine_;
 };
 
-enum class Kind { Pilot, Sync, Data, PulseSequence, Direct, Pause, Generalized, Csw };
-constexpr Kind kKinds[] = {Kind::Pilot,  Kind::Sync,  Kind::Data,        Kind::PulseSequence,
-                           Kind::Direct, Kind::Pause, Kind::Generalized, Kind::Csw};
+enum class Kind { Pilot, Sync, Data, PulseSequence, Direct, Pause, Generalized, Csw, Pzx };
+constexpr Kind kKinds[] = {Kind::Pilot, Kind::Sync,        Kind::Data, Kind::PulseSequence,
+                           Kind::Direct, Kind::Pause,      Kind::Generalized, Kind::Csw,
+                           Kind::Pzx};
 
 // A recording of random pulses (some empty, some past one byte) at a random rate, stored
 // either way.
@@ -69,6 +71,26 @@ WaveformPtr random_csw(const ConfigRef& config, bool level, Random& random) {
   const auto decoded = summarise_csw(stored, compression);
   EXPECT_TRUE(decoded);
   return std::make_unique<CswWaveform>(config, rate, compression, stored, *decoded, level);
+}
+
+// PZX pulses: runs (some of 0 T-states, some long), bits with their own pulses, a tail.
+WaveformPtr random_pzx(const ConfigRef& config, bool level, Random& random) {
+  auto pulses = std::make_shared<PzxPulses>();
+  pulses->start_level = level;
+  pulses->runs.resize(random.below(5));
+  for (PulseRun& run : pulses->runs) {
+    run.count = static_cast<std::uint32_t>(random.below(12));
+    run.t_states = random.chance(10) ? static_cast<std::uint32_t>(random.below(200000))
+                                     : random.length(3000);
+  }
+  for (std::vector<std::uint16_t>& bit : pulses->bit_pulses) {
+    bit.resize(random.below(4));
+    for (std::uint16_t& pulse : bit) pulse = random.length(2000);
+  }
+  pulses->data = random.payload(10);
+  pulses->tail = random.chance(50) ? random.length(1000) : 0;
+  pulses->summarise();
+  return std::make_unique<PzxWaveform>(config, std::move(pulses));
 }
 
 // A stream of random symbols (some without pulses, every way of starting) as runs or packed.
@@ -142,6 +164,8 @@ WaveformPtr random_waveform(Kind kind, Random& random) {
       return std::make_unique<GeneralizedWaveform>(config, random_stream(random), level);
     case Kind::Csw:
       return random_csw(config, level, random);
+    case Kind::Pzx:
+      return random_pzx(config, level, random);
   }
   return nullptr;
 }
@@ -252,8 +276,8 @@ TEST_P(WaveformProperties, CloneContinuesWhereTheOriginalIs) {
 }
 
 std::string kind_name(const ::testing::TestParamInfo<Kind>& info) {
-  const char* names[] = {"Pilot",  "Sync",  "Data",        "PulseSequence",
-                         "Direct", "Pause", "Generalized", "Csw"};
+  const char* names[] = {"Pilot", "Sync",  "Data",        "PulseSequence", "Direct",
+                         "Pause", "Generalized", "Csw", "Pzx"};
   return names[static_cast<int>(info.param)];
 }
 

@@ -26,6 +26,7 @@
 #include "tape/blocks/pulse_sequence.h"
 #include "tape/blocks/pure_data_block.h"
 #include "tape/blocks/pure_tone.h"
+#include "tape/blocks/pzx_blocks.h"
 #include "tape/blocks/record_block.h"
 #include "tape/blocks/return_from_sequence.h"
 #include "tape/blocks/select_block.h"
@@ -108,8 +109,8 @@ constexpr bool ids_ascend() {
 static_assert(ids_ascend(), "block table entries must be in ascending identifier order");
 
 // The identifier of the entry whose record is `Record`. Searched once at run time: the
-// sanitizer builds do not take a comparison of two tags' addresses as a constant. block_of
-// is declared only for records of listed block types, and the tests check their identifiers.
+// sanitizer builds do not take a comparison of two tags' addresses as a constant. A record
+// of no listed block type (PZX's own) gives 0xFF; the tests check the identifiers.
 template <typename Record>
 std::uint8_t id_of_record() {
   for (const BlockTableEntry& entry : kBlockTable) {
@@ -141,7 +142,15 @@ ReadResult<BlockPtr> read_block(std::uint8_t id, TapeReader& reader) {
   return make_block(read_UndefinedBlockTypeBlock(reader, id), 0xFF);
 }
 
-BlockPtr block_of(StandardSpeedDataBlock record) { return block_of_record(std::move(record)); }
+BlockPtr block_of(ArchiveInfo record) { return block_of_record(std::move(record)); }
 BlockPtr block_of(CSWRecording record) { return block_of_record(std::move(record)); }
+BlockPtr block_of(PauseOrStopTapeCommand record) { return block_of_record(std::move(record)); }
+BlockPtr block_of(PzxDataBlock record) { return block_of_record(std::move(record)); }
+BlockPtr block_of(PzxPauseBlock record) { return block_of_record(std::move(record)); }
+BlockPtr block_of(PzxPulseBlock record) { return block_of_record(std::move(record)); }
+BlockPtr block_of(PzxUnknownBlock record) { return block_of_record(std::move(record)); }
+BlockPtr block_of(StandardSpeedDataBlock record) { return block_of_record(std::move(record)); }
+BlockPtr block_of(StopTapeIf48K record) { return block_of_record(std::move(record)); }
+BlockPtr block_of(TextDescription record) { return block_of_record(std::move(record)); }
 
 }  // namespace zarvel

@@ -14,8 +14,16 @@
 
 namespace zarvel {
 
+struct ArchiveInfo;
 struct CSWRecording;
+struct PauseOrStopTapeCommand;
+struct PzxDataBlock;
+struct PzxPauseBlock;
+struct PzxPulseBlock;
+struct PzxUnknownBlock;
 struct StandardSpeedDataBlock;
+struct StopTapeIf48K;
+struct TextDescription;
 
 struct BlockTableEntry {
   std::uint8_t id;
@@ -38,9 +46,18 @@ const BlockTableEntry* find_block_entry(std::uint8_t id);
 ReadResult<BlockPtr> read_block(std::uint8_t id, TapeReader& reader);
 
 // The block of a record that another tape format's reader made, as the block type whose
-// record it is (a TAP block is a standard speed data block).
-BlockPtr block_of(StandardSpeedDataBlock record);
+// record it is (a TAP block is a standard speed data block); the PZX blocks that no TZX
+// block equals are read under 0xFF, as every unlisted identifier.
+BlockPtr block_of(ArchiveInfo record);
 BlockPtr block_of(CSWRecording record);
+BlockPtr block_of(PauseOrStopTapeCommand record);
+BlockPtr block_of(PzxDataBlock record);
+BlockPtr block_of(PzxPauseBlock record);
+BlockPtr block_of(PzxPulseBlock record);
+BlockPtr block_of(PzxUnknownBlock record);
+BlockPtr block_of(StandardSpeedDataBlock record);
+BlockPtr block_of(StopTapeIf48K record);
+BlockPtr block_of(TextDescription record);
 
 }  // namespace zarvel
 

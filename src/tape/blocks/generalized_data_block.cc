@@ -7,32 +7,13 @@
 #include <fmt/format.h>
 
 #include "tape/blocks/data_block_details.h"
+#include "record/budget.h"
 #include "record/record_reader.h"
 #include "waveform/generalized_waveform.h"
 #include "waveform/pause_waveform.h"
 
 namespace zarvel {
 namespace {
-
-// The bytes of the block not read yet. Every part is checked against them before it is read,
-// so a count the block cannot hold is neither read past the block nor allocated.
-class Budget {
- public:
-  explicit Budget(std::uint64_t left) : left_(left) {}
-
-  ReadResult<void> take(std::uint64_t bytes) {
-    if (bytes > left_) {
-      return tl::unexpected(ReadError::damaged(
-          fmt::format("it takes {} bytes, the block has {} left", bytes, left_)));
-    }
-    left_ -= bytes;
-    return {};
-  }
-  std::uint64_t left() const { return left_; }
-
- private:
-  std::uint64_t left_;
-};
 
 // A table size byte: 0 stands for 256.
 unsigned table_size(std::uint8_t byte) { return byte == 0 ? 256 : byte; }

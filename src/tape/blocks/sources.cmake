@@ -21,6 +21,7 @@ list(APPEND ZARVEL_SOURCES
   src/tape/blocks/pause_or_stop_tape_command.cc
   src/tape/blocks/pulse_sequence.cc
   src/tape/blocks/pure_data_block.cc
+  src/tape/blocks/pzx_blocks.cc
   src/tape/blocks/pure_tone.cc
   src/tape/blocks/return_from_sequence.cc
   src/tape/blocks/select_block.cc
