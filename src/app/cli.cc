@@ -119,7 +119,7 @@ CLI::Option* add_follow_flow(CLI::App& command, bool& follow_flow, std::string_v
 }
 
 void add_file_name(CLI::App& command, std::string& file_name) {
-  command.add_option("FILE_NAME", file_name, "The tape file (tzx / cdt)")
+  command.add_option("FILE_NAME", file_name, "The tape file (tzx / cdt / tap / csw / pzx)")
       ->required()
       ->type_name("FILE_NAME");
 }
@@ -137,7 +137,7 @@ bool asks_for_long_help(int argc, const char* const* argv) {
 
 Result<Cli> parse_command_line(int argc, const char* const* argv) {
   const HelpTexts help{asks_for_long_help(argc, argv)};
-  CLI::App app("zarvel: A utility for interacting with TZX / CDT tape files", "zarvel");
+  CLI::App app("zarvel: A utility for interacting with TZX / CDT / TAP / CSW / PZX tape files", "zarvel");
   app.require_subcommand(0, 1);
   app.add_flag_callback(
       "-V,--version", [] { throw CLI::CallForVersion(fmt::format("zarvel {}", kVersion), 0); },
@@ -152,8 +152,8 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
   CLI::Option* output_option =
       convert
           ->add_option("-o,--output-file-name", output_file_name,
-                       "The filename to output to. Defaults to the same name as the tzx / cdt "
-                       "file with a .wav extension if not supplied")
+                       "The filename to output to. Defaults to the same name as the tape file "
+                       "with a .wav extension if not supplied")
           ->type_name("OUTPUT_FILE_NAME");
   add_follow_flow(*convert, convert_args.follow_flow, "Render");
 

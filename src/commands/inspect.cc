@@ -57,7 +57,7 @@ Result<> inspect(const std::string& file_name, const ConfigRef& config, bool wav
   const auto order = play_order(tape.blocks, follow_flow);
   if (!order) return tl::unexpected(Failure{fmt::format("Error: {}", order.error())});
   Listing listing(out);
-  listing.line(fmt::format("TZX file: {}", file_name));
+  listing.line(fmt::format("{}: {}", file_label(tape.header.format), file_name));
   listing.line(fmt::format("Platform:  {}", platform_name(config->platform)));
   listing.line(fmt::format("Header:   {}", header_text(tape.header)));
   const std::size_t count = tape.blocks.size();

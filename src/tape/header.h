@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "record/read_error.h"
 #include "record/tape_reader.h"
@@ -20,6 +21,9 @@ struct Header {
 
 // "TZX version 1.20", "TAP file", "CSW version 2.00", "PZX version 1.0".
 std::string header_text(const Header& header);
+// What the file is, for the line that names it: "TZX file" (CDT files too), "TAP file",
+// "CSW file", "PZX file"; all as long, so the lines after them stay aligned.
+std::string_view file_label(TapeFormat format);
 
 // The TZX file header.
 ReadResult<Header> read_Header(TapeReader& reader);

@@ -20,7 +20,7 @@ TEST(CommandLine, UsageAndHelp) {
     std::string err_has;  // on stderr
   };
   const Case cases[] = {
-      {{}, 2, "zarvel: A utility for interacting with TZX / CDT tape files", ""},
+      {{}, 2, "zarvel: A utility for interacting with TZX / CDT / TAP / CSW / PZX tape files", ""},
       {{"-V"}, 0, "zarvel 0.3.1", ""},
       {{"--version"}, 0, "zarvel 0.3.1", ""},
       {{"convert"}, 2, "", "FILE_NAME is required"},
@@ -58,7 +58,7 @@ TEST(CommandLine, ShortHelpAndLongHelpTexts) {
   for (const char* text :
        {"-p,--platform", "PLATFORM", "-s,--sample-rate", "SAMPLE_RATE", "-b,--buffer-length-ms",
         "BUFFER_LENGTH_MS", "-d,--playback-duration-percent", "PLAYBACK_DURATION_PERCENT",
-        "FILE_NAME", "The tape file (tzx / cdt)",
+        "FILE_NAME", "The tape file (tzx / cdt / tap / csw / pzx)",
         "The sample rate to use for playback. Defaults to 44100 if not supplied"}) {
     EXPECT_NE(short_help.out.find(text), std::string::npos) << text;
     EXPECT_NE(long_help.out.find(text), std::string::npos) << text;

@@ -119,6 +119,37 @@ TEST(InspectListing, FollowFlowListsBlocksAsHeard) {
   EXPECT_EQ(refused.err, "Error: the tape's flow never ends: block 2 jumps back to block 1\n");
 }
 
+// The first line says what the file is, whatever its name; a TZX file keeps "TZX file: ".
+TEST(InspectListing, TheFirstLineNamesTheFormat) {
+  const testing::Bytes block = testing::spectrum_block(0xFF, testing::Bytes{1, 2, 3});
+  struct Case {
+    TapeBuilder file;
+    const char* suffix;
+    const char* label;
+    const char* header;
+  };
+  const Case cases[] = {
+      {TapeBuilder().header(), ".cdt", "TZX file: ", "Header:   TZX version 1.20"},
+      {TapeBuilder().header(), ".tap", "TZX file: ", "Header:   TZX version 1.20"},
+      {TapeBuilder().tap_block(block), ".tap", "TAP file: ", "Header:   TAP file"},
+      {TapeBuilder().tap_block(block), ".bin", "TAP file: ", "Header:   TAP file"},
+      {TapeBuilder().csw_header_v1(44100).raw({10, 10}), ".csw", "CSW file: ",
+       "Header:   CSW version 1.01"},
+      {TapeBuilder().pzx_header().pzx_pause(35, false), ".tzx", "PZX file: ",
+       "Header:   PZX version 1.0"},
+  };
+  for (const Case& c : cases) {
+    const auto file = c.file.write(c.suffix);
+    SCOPED_TRACE(file.string());
+    const auto result = testing::run_zarvel({"inspect", file.string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> got = lines(result.out);
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(got[0], c.label + file.string());
+    EXPECT_EQ(got[2], c.header);
+  }
+}
+
 // Every real tape lists without failing (the damaged ones too, with the blocks that read).
 TEST(InspectListing, RealTapesList) {
   const auto tapes = testing::shared_tapes();

@@ -138,6 +138,9 @@ TEST(PlayTexts, SettingsLines) {
   EXPECT_EQ(lines, expected);
   config.platform = Platform::ZXSpectrum;
   EXPECT_EQ(text_of(settings_lines("a", Header{}, config, 0, {})[2]), "Platform:    ZXSpectrum");
+  // Another format names itself in the label, which keeps its width.
+  EXPECT_EQ(text_of(settings_lines("b.pzx", Header{1, 0, TapeFormat::Pzx}, config, 0, {})[0]),
+            "PZX file:    b.pzx");
 }
 
 TEST(PlayTexts, TitleAndKeyHelpLines) {
