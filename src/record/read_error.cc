@@ -16,6 +16,10 @@ std::string repeat(std::string_view piece, int times) {
 
 }  // namespace
 
+std::string ContextFrame::message() const {
+  return fmt::format("While parsing field '{}' in {}", field, record);
+}
+
 ReadError ReadError::wrong_magic(std::uint64_t position, std::vector<std::uint8_t> found) {
   return ReadError(Kind::WrongMagic,
                    fmt::format("bad magic at 0x{:x}: [{}]", position, fmt::join(found, ", ")));
@@ -44,31 +48,28 @@ ReadError ReadError::rewind_failed(ReadError original, ReadError seek_error) {
 
 ReadError ReadError::in_field(std::string_view field, std::string_view record, const char* file,
                               int line) && {
-  ContextFrame frame{fmt::format("While parsing field '{}' in {}", field, record), file, line};
-  if (kind_ == Kind::WithContext) {
-    frames_.push_back(std::move(frame));
-    return std::move(*this);
-  }
-  ReadError wrapped(Kind::WithContext, {});
-  wrapped.inner_ = std::make_shared<ReadError>(std::move(*this));
-  wrapped.frames_.push_back(std::move(frame));
-  return wrapped;
+  frames_.push_back(ContextFrame{field, record, file, line});
+  return std::move(*this);
 }
 
-const ReadError& ReadError::root() const { return inner_ ? *inner_ : *this; }
+ReadError ReadError::root() const {
+  ReadError root = *this;
+  root.frames_.clear();
+  return root;
+}
 
 std::string ReadError::text() const {
-  if (kind_ != Kind::WithContext) return text_;
+  if (frames_.empty()) return std::string(root_text());
   std::string out = "\n";
   out += " ╺" + repeat("━", 20) + "┅ Backtrace ┅" + repeat("━", 20) + "╸\n";
   out += "\n";
   for (std::size_t i = 0; i < frames_.size(); ++i) {
     const ContextFrame& frame = frames_[i];
     if (i == 0) {
-      out += fmt::format(" 0: {}{}Error: {}{}\n{:11}{}{}{}{}\n", kBoldOn, kBoldOn, inner_->text(),
-                         kBoldOff, "", kBoldOn, frame.message, kBoldOff, kBoldOff);
+      out += fmt::format(" 0: {}{}Error: {}{}\n{:11}{}{}{}{}\n", kBoldOn, kBoldOn, root_text(),
+                         kBoldOff, "", kBoldOn, frame.message(), kBoldOff, kBoldOff);
     } else {
-      out += fmt::format(" {}: {}{}{}\n", i, kBoldOn, frame.message, kBoldOff);
+      out += fmt::format(" {}: {}{}{}\n", i, kBoldOn, frame.message(), kBoldOff);
     }
     out += fmt::format("     at {}:{}\n", frame.file, frame.line);
   }

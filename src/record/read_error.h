@@ -3,7 +3,6 @@
 #define ZARVEL_RECORD_READ_ERROR_H_
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,10 +12,15 @@
 namespace zarvel {
 
 // One "While parsing field 'F' in R" frame and where in our sources that field is read.
+// The names are kept as views: they are literals or block-table names, which live as long
+// as the program, and a damaged tape can fail once per byte, so a frame must cost no text.
 struct ContextFrame {
-  std::string message;
+  std::string_view field;
+  std::string_view record;
   const char* file;
   int line;
+
+  std::string message() const;
 };
 
 class ReadError {
@@ -39,24 +43,24 @@ class ReadError {
   // Seeking back to a record's start failed after `original` failed.
   static ReadError rewind_failed(ReadError original, ReadError seek_error);
 
-  // This error inside field `field` of record `record`; the location is that of the caller.
+  // This error inside field `field` of record `record`, names that must outlive the error
+  // (see ContextFrame); the location is that of the caller.
   [[nodiscard]] ReadError in_field(std::string_view field, std::string_view record,
                                    const char* file = __builtin_FILE(),
                                    int line = __builtin_LINE()) &&;
 
-  Kind kind() const { return kind_; }
+  Kind kind() const { return frames_.empty() ? kind_ : Kind::WithContext; }
   // True only for a bare end-of-file input/output error (not one wrapped in frames).
   bool is_end_of_file() const {
-    return kind_ == Kind::InputOutput && io_kind_ == IoKind::EndOfFile;
+    return frames_.empty() && kind_ == Kind::InputOutput && io_kind_ == IoKind::EndOfFile;
   }
   const std::vector<ContextFrame>& frames() const { return frames_; }
-  // The innermost error of a WithContext error; *this otherwise.
-  const ReadError& root() const;
+  // The innermost error of a WithContext error, without its frames; a copy of *this otherwise.
+  ReadError root() const;
   // True when the innermost error is an input/output error other than the end of the file:
   // what ends the reading of a tape, where a cut record only damages it.
   bool is_input_output_failure() const {
-    const ReadError& inner = root();
-    return inner.kind_ == Kind::InputOutput && !inner.is_end_of_file();
+    return kind_ == Kind::InputOutput && io_kind_ != IoKind::EndOfFile;
   }
 
   // The report text: one line for WrongMagic, InputOutput and Damaged, a framed backtrace for
@@ -65,12 +69,18 @@ class ReadError {
 
  private:
   ReadError(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
+  // The fixed texts are literals: a damaged tape fails at nearly every byte, so the common
+  // failures must cost no allocation.
+  ReadError(Kind kind, const char* literal) : kind_(kind), literal_(literal) {}
 
+  std::string_view root_text() const { return literal_ ? std::string_view(literal_) : text_; }
+
+  // The innermost error's kind, text and input/output kind; frames wrap it in place.
   Kind kind_;
   IoKind io_kind_ = IoKind::Other;
-  std::string text_;                  // WrongMagic, InputOutput and Damaged
-  std::shared_ptr<ReadError> inner_;  // WithContext
-  std::vector<ContextFrame> frames_;  // WithContext, innermost first
+  const char* literal_ = nullptr;
+  std::string text_;
+  std::vector<ContextFrame> frames_;  // innermost first
 };
 
 template <typename T>

@@ -20,13 +20,6 @@
 namespace zarvel {
 namespace {
 
-// The record of `block` when it is a block of that kind, else null.
-template <typename Record>
-const Record* record_of(const Block& block) {
-  const auto* record_block = dynamic_cast<const RecordBlock<Record>*>(&block);
-  return record_block ? &record_block->record() : nullptr;
-}
-
 // Walks the flow one block at a time. The walk is deterministic, so a state seen twice means
 // it never ends; every endless walk passes a backward jump again and again, so the states at
 // backward jumps are the ones kept.

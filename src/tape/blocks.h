@@ -48,6 +48,9 @@ class Block {
   virtual std::unique_ptr<Block> clone() const = 0;
   // Passes zero or more extra description lines to `sink`, in order; by default none.
   virtual void add_details(LineSink& sink) const;
+  // An address that names the type of record the block holds (see record_of); by default
+  // null, for a block that holds no record.
+  virtual const void* record_type() const { return nullptr; }
 
  protected:
   Block() = default;

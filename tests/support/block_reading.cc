@@ -27,7 +27,7 @@ OneBlock read_one_block(const Bytes& bytes) {
 
 std::vector<std::string> frame_messages(const ReadError& error) {
   std::vector<std::string> messages;
-  for (const ContextFrame& frame : error.frames()) messages.push_back(frame.message);
+  for (const ContextFrame& frame : error.frames()) messages.push_back(frame.message());
   return messages;
 }
 

@@ -67,6 +67,10 @@ class RecordBlock final : public Block {
 
   const Record& record() const { return record_; }
 
+  const void* record_type() const override { return &kRecordType; }
+  // One object per record type; only its address is used.
+  static constexpr char kRecordType = 0;
+
  private:
   RecordBlock(const RecordBlock&) = default;
   Record record_;
@@ -78,6 +82,14 @@ template <typename Record>
 ReadResult<BlockPtr> make_block(ReadResult<Record> record, std::uint8_t id) {
   if (!record) return tl::unexpected(std::move(record.error()));
   return std::make_unique<RecordBlock<Record>>(std::move(*record), id);
+}
+
+// The record of `block` when it holds a `Record`, else null. The flow walk asks this of
+// every block it steps on; comparing one address is far cheaper than a dynamic_cast.
+template <typename Record>
+const Record* record_of(const Block& block) {
+  if (block.record_type() != &RecordBlock<Record>::kRecordType) return nullptr;
+  return &static_cast<const RecordBlock<Record>&>(block).record();
 }
 
 }  // namespace zarvel

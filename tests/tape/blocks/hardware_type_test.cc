@@ -24,7 +24,7 @@ class RecordingLineSink : public LineSink {
 
 std::vector<std::string> frame_messages(const ReadError& error) {
   std::vector<std::string> messages;
-  for (const ContextFrame& frame : error.frames()) messages.push_back(frame.message);
+  for (const ContextFrame& frame : error.frames()) messages.push_back(frame.message());
   return messages;
 }
 
