@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 #include "tape/tape_file.h"
 
@@ -17,10 +16,11 @@ constexpr std::size_t kFormattedFailures = 4;
 }  // namespace
 
 std::optional<TzxData> read_tape(std::span<const std::uint8_t> bytes) {
-  // fmemopen refuses a zero size: an empty tape comes from /dev/null instead.
-  std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
-  std::FILE* file =
-      copy.empty() ? std::fopen("/dev/null", "rb") : ::fmemopen(copy.data(), copy.size(), "rb");
+  // fmemopen refuses a zero size: an empty tape comes from /dev/null instead. A stream
+  // opened for reading never writes to its buffer, so the fuzzer's own bytes serve.
+  std::FILE* file = bytes.empty()
+                        ? std::fopen("/dev/null", "rb")
+                        : ::fmemopen(const_cast<std::uint8_t*>(bytes.data()), bytes.size(), "rb");
   require(file != nullptr, "cannot open the input as a stream");
   // A damaged input fails at nearly every byte as the reader resynchronises; the texts of
   // the first failures keep the report's formatting covered, the rest would only cost time.
