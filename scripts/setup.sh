@@ -9,6 +9,7 @@ profile="${1:-all}"
 program=(
   build-essential cmake ninja-build pkg-config
   libcli11-dev libfmt-dev libexpected-dev libsndfile1-dev libsdl2-dev figlet zlib1g-dev
+  nlohmann-json3-dev
 )
 rest=(
   clang-14 libgtest-dev libbenchmark-dev

@@ -46,8 +46,10 @@ CLI::Validator number_validator(std::string_view name) {
 
 // Option values as typed; converted once parsing has succeeded.
 struct ConfigTexts {
-  std::string platform, sample_rate, buffer_length_ms, playback_duration_percent;
+  std::string platform, sample_rate, buffer_length_ms, playback_duration_percent, volume;
+  bool invert = false;
   CLI::Option* platform_option = nullptr;
+  CLI::Option* volume_option = nullptr;
   CLI::Option* sample_rate_option = nullptr;
   CLI::Option* buffer_option = nullptr;
   CLI::Option* percent_option = nullptr;
@@ -89,6 +91,26 @@ struct ConfigTexts {
                                   "Defaults to zero (standard playback speed) if not supplied."))
             ->type_name("PLAYBACK_DURATION_PERCENT")
             ->check(number_validator<std::int32_t>("i32"));
+    command.add_flag("--invert", invert,
+                     help.pick("Invert the signal's polarity: high becomes low",
+                               "Invert the signal's polarity: high becomes low.\n\nFor machines "
+                               "and interfaces that read the tape's pulses upside down."));
+    volume_option =
+        command
+            .add_option("--volume", volume,
+                        help.pick("The signal's amplitude as a percentage of full scale, 1 to "
+                                  "100. Defaults to 100 if not supplied",
+                                  "The signal's amplitude as a percentage of full scale, 1 to "
+                                  "100. Defaults to 100 if not supplied.\n\nLower it for an "
+                                  "input that distorts at full scale."))
+            ->type_name("PERCENT")
+            ->check(CLI::Validator(
+                [](std::string& text) -> std::string {
+                  const auto value = parse_number<std::uint8_t>(text);
+                  if (value && *value >= 1 && *value <= 100) return {};
+                  return fmt::format("Value {} is not a percentage in 1..100", text);
+                },
+                "1..100"));
   }
 
   ConfigArgs args() const {
@@ -104,6 +126,8 @@ struct ConfigTexts {
     if (percent_option->count() > 0) {
       args.playback_duration_percent = parse_number<std::int32_t>(playback_duration_percent);
     }
+    args.invert = invert;
+    if (volume_option->count() > 0) args.volume_percent = parse_number<std::uint8_t>(volume);
     return args;
   }
 };
@@ -163,6 +187,8 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
   inspect->add_flag("-w,--waveforms", inspect_args.waveforms,
                     "Include waveforms in the inspection");
   add_follow_flow(*inspect, inspect_args.follow_flow, "List");
+  inspect->add_flag("--json", inspect_args.json,
+                    "Print the inspection as one JSON document, for scripts");
 
   CLI::App* play = app.add_subcommand("play", "Play a tape file");
   ConfigTexts play_config;
@@ -216,6 +242,8 @@ Config config_for(const Command& command) {
   config.buffer_length_ms = args->buffer_length_ms.value_or(config.buffer_length_ms);
   config.playback_duration_percent =
       args->playback_duration_percent.value_or(config.playback_duration_percent);
+  config.invert = args->invert;
+  config.volume_percent = args->volume_percent.value_or(config.volume_percent);
   return config;
 }
 

@@ -19,6 +19,8 @@ struct ConfigArgs {
   std::optional<std::uint32_t> sample_rate;
   std::optional<std::uint32_t> buffer_length_ms;
   std::optional<std::int32_t> playback_duration_percent;
+  bool invert = false;
+  std::optional<std::uint8_t> volume_percent;
 };
 
 struct FileArgs {
@@ -36,6 +38,7 @@ struct InspectArgs {
   FileArgs file;
   bool waveforms = false;
   bool follow_flow = false;
+  bool json = false;
 };
 
 struct PlayArgs {

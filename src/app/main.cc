@@ -53,7 +53,8 @@ Result<> run(const Command& command) {
                    std::move(*tape), args->follow_flow);
   }
   if (const auto* args = std::get_if<InspectArgs>(&command)) {
-    return inspect(args->file.file_name, config, args->waveforms, *tape, stdout, args->follow_flow);
+    return inspect(args->file.file_name, config, args->waveforms, *tape, stdout,
+                   args->json ? ListingFormat::Json : ListingFormat::Text, args->follow_flow);
   }
   const auto& args = std::get<PlayArgs>(command);
   return play(args.file.file_name, config, std::move(*tape),

@@ -1,5 +1,8 @@
 #include "commands/convert.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include <fmt/format.h>
@@ -16,11 +19,29 @@ std::filesystem::path wav_path_for(const std::string& tape_file_name,
   return std::filesystem::path(tape_file_name).replace_extension("wav");
 }
 
+namespace {
+
+Result<> convert_to_standard_output(const ConfigRef& config, const TzxData& tape,
+                                    std::span<const std::size_t> order) {
+  // A WAV file's bytes would scramble a terminal.
+  if (::isatty(STDOUT_FILENO)) {
+    return tl::unexpected(Failure{"Cannot open output wav file: standard output is a terminal"});
+  }
+  std::fflush(stdout);
+  // An empty message stands for a closed pipe: the command ends quietly.
+  return stream_wav(STDOUT_FILENO, config, tape.blocks, order).map_error([](std::string e) {
+    return Failure{std::move(e)};
+  });
+}
+
+}  // namespace
+
 Result<> convert(const std::filesystem::path& path, const ConfigRef& config, TzxData tape,
                  bool follow_flow) {
   const auto order = play_order(tape.blocks, follow_flow);
   if (!order) return tl::unexpected(Failure{fmt::format("Error: {}", order.error())});
-  std::string failure;
+  if (path == kStandardOutput) return convert_to_standard_output(config, tape, *order);
+  std::optional<std::string> failure;
   {
     auto output = OutputFile::open(path);
     if (!output) {
@@ -28,7 +49,7 @@ Result<> convert(const std::filesystem::path& path, const ConfigRef& config, Tzx
     } else {
       auto written = output->seekable()
                          ? write_wav(output->fd(), config, tape.blocks, *order)
-                         : write_wav_unseekable(output->fd(), config, tape.blocks, *order);
+                         : stream_wav(output->fd(), config, tape.blocks, *order);
       if (written) {
         written = output->commit().map_error(
             [](std::string e) { return fmt::format("Cannot write output wav file: {}", e); });
@@ -36,7 +57,8 @@ Result<> convert(const std::filesystem::path& path, const ConfigRef& config, Tzx
       if (!written) failure = written.error();
     }
   }  // an unfinished temporary file is gone before the failure is told
-  if (!failure.empty()) return tl::unexpected(Failure{failure});
+  // An empty message: a FIFO's reader went away, which ends the command quietly.
+  if (failure) return tl::unexpected(Failure{*failure});
   return {};
 }
 

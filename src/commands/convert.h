@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "tape/tzx_data.h"
 #include "text/failure.h"
@@ -12,13 +13,17 @@
 
 namespace zarvel {
 
+// The output name that stands for standard output.
+inline constexpr std::string_view kStandardOutput = "-";
+
 // The output path: the given name, else the tape's name with the extension "wav".
 std::filesystem::path wav_path_for(const std::string& tape_file_name,
                                    const std::optional<std::string>& output_file_name);
 
-// Converts the tape into `output`, its blocks in file order or, with `follow_flow`, as the
-// tape's flow orders them. A flow that cannot be followed is returned before the output is
-// opened; on an output failure nothing partial is left behind.
+// Converts the tape into `output` (standard output for "-", where a closed pipe ends the
+// command quietly), its blocks in file order or, with `follow_flow`, as the tape's flow
+// orders them. A flow that cannot be followed is returned before the output is opened; on an
+// output failure nothing partial is left behind.
 Result<> convert(const std::filesystem::path& output, const ConfigRef& config, TzxData tape,
                  bool follow_flow = false);
 

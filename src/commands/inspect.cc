@@ -3,12 +3,18 @@
 #include <string.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "signal/tape_flow.h"
 #include "signal/tape_signal.h"
+#include "tape/blocks/block_table.h"
+#include "waveform/timing.h"
 
 namespace zarvel {
 namespace {
@@ -19,8 +25,11 @@ class Listing final : public LineSink {
   explicit Listing(std::FILE* out) : out_(out) {}
 
   void line(std::string_view text) {
+    append(text);
+    append("\n");
+  }
+  void append(std::string_view text) {
     buffer_ += text;
-    buffer_ += '\n';
     if (buffer_.size() >= 65536) flush();
   }
   // Detail lines of a block, indented under it.
@@ -50,13 +59,95 @@ class Listing final : public LineSink {
   int error_ = 0;
 };
 
+Result<> finish(Listing& listing) {
+  if (listing.flush()) return {};
+  // A reader that went away (inspect | head) is not worth a message.
+  if (listing.error() == EPIPE) return tl::unexpected(Failure{});
+  return tl::unexpected(Failure{fmt::format("Error: {}", strerror(listing.error()))});
+}
+
+// Gathers a block's detail lines.
+class Details final : public LineSink {
+ public:
+  void add_line(std::string_view text) override { lines.emplace_back(text); }
+  std::vector<std::string> lines;
+};
+
+// Tape texts are already decoded with U+FFFD for bad bytes, but the file name comes from
+// the command line as it was typed: invalid UTF-8 is replaced rather than thrown over.
+std::string dump(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+nlohmann::ordered_json waveform_json(Waveform& waveform, std::span<float> scratch) {
+  nlohmann::ordered_json json;
+  json["text"] = waveform.text();
+  std::uint64_t samples = 0;
+  while (const std::size_t n = waveform.fill(scratch)) samples += n;
+  json["samples"] = samples;
+  // The time the samples last, as every waveform's samples are whole.
+  json["duration_ns"] = samples_duration(*waveform.config(), samples).count();
+  return json;
+}
+
+// "StandardSpeedDataBlock", ...: the name of the block's identifier.
+std::string_view block_name(const Block& block) {
+  const BlockTableEntry* entry = find_block_entry(block.id());
+  return entry ? entry->name : "Undefined";
+}
+
+// The listing as one JSON document, the blocks in `order` (their waveforms as heard when
+// following the flow). Each block is written as soon as it is made, so a tape of a million
+// blocks never sits in memory as one tree.
+void list_json(Listing& listing, const std::string& file_name, const ConfigRef& config,
+               bool waveforms, const TzxData& tape, std::span<const std::size_t> order,
+               bool follow_flow) {
+  nlohmann::ordered_json head;
+  head["file"] = file_name;
+  head["platform"] = platform_name(config->platform);
+  head["format"] = "TZX";
+  head["version"] = fmt::format("{}.{}", tape.header.major, tape.header.minor);
+  head["header"] = header_text(tape.header);
+  std::string text = dump(head);
+  text.pop_back();  // the closing brace: the blocks follow
+  listing.append(text + ",\"blocks\":[");
+  std::vector<float> scratch(waveforms ? 32768 : 0);
+  TapeSignal signal(config);
+  bool first = true;
+  for (const std::size_t i : order) {
+    const Block& block = *tape.blocks[i];
+    nlohmann::ordered_json json;
+    json["number"] = i + 1;
+    json["id"] = block.id();
+    json["name"] = block_name(block);
+    json["text"] = block.text();
+    Details details;
+    block.add_details(details);
+    json["details"] = details.lines;
+    if (waveforms) {
+      json["waveforms"] = nlohmann::ordered_json::array();
+      for (const WaveformPtr& waveform :
+           follow_flow ? signal.next(block) : block.waveforms(config, true)) {
+        json["waveforms"].push_back(waveform_json(*waveform, scratch));
+      }
+    }
+    listing.append((first ? "" : ",") + dump(json));
+    first = false;
+  }
+  listing.line("]}");
+}
+
 }  // namespace
 
 Result<> inspect(const std::string& file_name, const ConfigRef& config, bool waveforms,
-                 const TzxData& tape, std::FILE* out, bool follow_flow) {
+                 const TzxData& tape, std::FILE* out, ListingFormat format, bool follow_flow) {
   const auto order = play_order(tape.blocks, follow_flow);
   if (!order) return tl::unexpected(Failure{fmt::format("Error: {}", order.error())});
   Listing listing(out);
+  if (format == ListingFormat::Json) {
+    list_json(listing, file_name, config, waveforms, tape, *order, follow_flow);
+    return finish(listing);
+  }
   listing.line(fmt::format("{}: {}", file_label(tape.header.format), file_name));
   listing.line(fmt::format("Platform:  {}", platform_name(config->platform)));
   listing.line(fmt::format("Header:   {}", header_text(tape.header)));
@@ -75,10 +166,7 @@ Result<> inspect(const std::string& file_name, const ConfigRef& config, bool wav
       }
     }
   }
-  if (listing.flush()) return {};
-  // A reader that went away (inspect | head) is not worth a message.
-  if (listing.error() == EPIPE) return tl::unexpected(Failure{});
-  return tl::unexpected(Failure{fmt::format("Error: {}", strerror(listing.error()))});
+  return finish(listing);
 }
 
 }  // namespace zarvel

@@ -11,13 +11,17 @@
 
 namespace zarvel {
 
-// Lists the tape on `out`; with `waveforms`, one line per waveform of each block, every
-// block built from the high level. With `follow_flow` the blocks are listed as the tape's
-// flow orders them (a block heard again is listed again), their waveforms as they are heard;
-// a flow that cannot be followed is returned before anything is listed. A write failure is
-// returned ("Error: <reason>"; no message for a closed pipe).
+enum class ListingFormat { Text, Json };
+
+// Lists the tape on `out`, as lines of text or as one JSON document; with `waveforms`, each
+// block's waveforms too, every block built from the high level. With `follow_flow` the
+// blocks are listed as the tape's flow orders them (a block heard again is listed again),
+// their waveforms as they are heard; a flow that cannot be followed is returned before
+// anything is listed. A write failure is returned ("Error: <reason>"; no message for a
+// closed pipe).
 Result<> inspect(const std::string& file_name, const ConfigRef& config, bool waveforms,
-                 const TzxData& tape, std::FILE* out = stdout, bool follow_flow = false);
+                 const TzxData& tape, std::FILE* out = stdout,
+                 ListingFormat format = ListingFormat::Text, bool follow_flow = false);
 
 }  // namespace zarvel
 

@@ -244,7 +244,7 @@ Result<std::unique_ptr<AudioOutput>> open_audio_output(const Config& config) {
     }
   }
 
-  auto renderer = DeviceRenderer::create(output->queue_, rate, obtained);
+  auto renderer = DeviceRenderer::create(output->queue_, rate, obtained, output_gain(config));
   if (!renderer) return tl::unexpected(Failure{configure_error(renderer.error())});
   output->renderer_ = std::move(*renderer);
   output->device_spec_ = obtained;

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 
@@ -26,21 +28,42 @@ namespace {
 // waveform (a sync pair) costs no write of its own.
 constexpr std::size_t kChunk = 32768;
 
-tl::expected<void, std::string> copy_all(int from, int to) {
-  if (::lseek(from, 0, SEEK_SET) < 0) return tl::unexpected(std::string(strerror(errno)));
-  std::array<char, 65536> buffer;
-  for (;;) {
-    const ssize_t got = ::read(from, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return tl::unexpected(std::string(strerror(errno)));
-    if (got == 0) return {};
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = ::write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) return tl::unexpected(std::string(strerror(errno)));
-      done += put;
+// Writes all of `bytes` to `fd`; the error is errno.
+tl::expected<void, int> write_all(int fd, std::span<const std::byte> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return tl::unexpected(errno);
+    bytes = bytes.subspan(static_cast<std::size_t>(put));
+  }
+  return {};
+}
+
+// The description of a failed write to a descriptor; empty for a reader that went away.
+std::string write_error(int error) { return error == EPIPE ? std::string() : strerror(error); }
+
+void put_u16(std::uint8_t*& at, std::uint16_t value) {
+  *at++ = static_cast<std::uint8_t>(value);
+  *at++ = static_cast<std::uint8_t>(value >> 8);
+}
+void put_u32(std::uint8_t*& at, std::uint32_t value) {
+  put_u16(at, static_cast<std::uint16_t>(value));
+  put_u16(at, static_cast<std::uint16_t>(value >> 16));
+}
+
+// Calls `use(waveform)` for every waveform of the signal of `blocks` heard in `order`, until
+// it fails.
+template <typename Use>
+tl::expected<void, std::string> each_waveform(const ConfigRef& config,
+                                              const std::vector<BlockPtr>& blocks,
+                                              std::span<const std::size_t> order, Use use) {
+  TapeSignal signal(config);
+  for (const std::size_t index : order) {
+    for (const WaveformPtr& waveform : signal.next(*blocks[index])) {
+      if (auto used = use(*waveform); !used) return used;
     }
   }
+  return {};
 }
 
 tl::unexpected<std::string> write_failure(const std::string& error) {
@@ -51,10 +74,12 @@ struct SndfileCloser {
   void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
-// Drains waveforms into a WAV file through one reused chunk.
+// Drains waveforms through one reused chunk into `Sink`, which takes 16-bit samples and
+// returns tl::expected<void, std::string>.
+template <typename Sink>
 class PcmWriter {
  public:
-  explicit PcmWriter(SNDFILE* wav) : wav_(wav) {}
+  PcmWriter(Sink sink, float scale) : sink_(std::move(sink)), scale_(scale) {}
 
   // Writes every sample left in `waveform`.
   tl::expected<void, std::string> put(Waveform& waveform) {
@@ -78,17 +103,17 @@ class PcmWriter {
       return tl::unexpected(fmt::format(
           "the signal is longer than a WAV file can hold ({} samples)", kMaxWavSamples));
     }
-    to_pcm16(std::span(samples_).first(count), pcm_);
-    if (sf_write_short(wav_, pcm_.data(), static_cast<sf_count_t>(count)) !=
-        static_cast<sf_count_t>(count)) {
-      return tl::unexpected(std::string(sf_strerror(wav_)));
+    to_pcm16(std::span(samples_).first(count), pcm_, scale_);
+    if (auto written = sink_(std::span<const std::int16_t>(pcm_).first(count)); !written) {
+      return written;
     }
     written_ += count;
     return {};
   }
 
  private:
-  SNDFILE* wav_;
+  Sink sink_;
+  float scale_;
   std::size_t used_ = 0;
   std::uint64_t written_ = 0;
   std::array<float, kChunk> samples_;
@@ -97,20 +122,20 @@ class PcmWriter {
 
 }  // namespace
 
-std::int16_t to_pcm16(float sample) {
-  return static_cast<std::int16_t>(std::clamp(sample * 32767.0f, -32768.0f, 32767.0f));
+std::int16_t to_pcm16(float sample, float scale) {
+  return static_cast<std::int16_t>(std::clamp(sample * scale, -32768.0f, 32767.0f));
 }
 
-void to_pcm16(std::span<const float> in, std::span<std::int16_t> out) {
+void to_pcm16(std::span<const float> in, std::span<std::int16_t> out, float scale) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   // Eight at a time: the clamp is done on floats, so the saturating pack that narrows the
   // truncated values to 16 bits never changes one.
-  const __m128 scale = _mm_set1_ps(32767.0f);
+  const __m128 factor = _mm_set1_ps(scale);
   const __m128 low = _mm_set1_ps(-32768.0f);
   const __m128 high = _mm_set1_ps(32767.0f);
   const auto convert = [&](const float* from) {
-    const __m128 scaled = _mm_mul_ps(_mm_loadu_ps(from), scale);
+    const __m128 scaled = _mm_mul_ps(_mm_loadu_ps(from), factor);
     return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(scaled, low), high));
   };
   for (; i + 8 <= in.size(); i += 8) {
@@ -118,7 +143,7 @@ void to_pcm16(std::span<const float> in, std::span<std::int16_t> out) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[i]), packed);
   }
 #endif
-  for (; i < in.size(); ++i) out[i] = to_pcm16(in[i]);
+  for (; i < in.size(); ++i) out[i] = to_pcm16(in[i], scale);
 }
 
 tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config,
@@ -131,33 +156,84 @@ tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config,
   std::unique_ptr<SNDFILE, SndfileCloser> wav(sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE));
   if (!wav)
     return tl::unexpected(fmt::format("Cannot open output wav file: {}", sf_strerror(nullptr)));
-  // On the heap: two chunks are too large for a thread's stack to carry lightly.
-  const auto writer = std::make_unique<PcmWriter>(wav.get());
-  TapeSignal signal(config);
-  for (const std::size_t index : order) {
-    for (const WaveformPtr& waveform : signal.next(*blocks[index])) {
-      if (auto written = writer->put(*waveform); !written) return write_failure(written.error());
+  const auto put_samples =
+      [file = wav.get()](std::span<const std::int16_t> pcm) -> tl::expected<void, std::string> {
+    const auto count = static_cast<sf_count_t>(pcm.size());
+    if (sf_write_short(file, pcm.data(), count) != count) {
+      return tl::unexpected(std::string(sf_strerror(file)));
     }
-  }
-  if (auto written = writer->flush(); !written) return write_failure(written.error());
+    return {};
+  };
+  // On the heap: two chunks are too large for a thread's stack to carry lightly.
+  const auto writer = std::make_unique<PcmWriter<decltype(put_samples)>>(
+      put_samples, kPcm16Scale * output_gain(*config));
+  auto written =
+      each_waveform(config, blocks, order, [&](Waveform& waveform) { return writer->put(waveform); });
+  if (written) written = writer->flush();
+  if (!written) return write_failure(written.error());
   // Closing writes the header's size fields; a failure there is a failed write too.
   if (sf_close(wav.release()) != 0) return write_failure(strerror(errno));
   return {};
 }
 
-tl::expected<void, std::string> write_wav_unseekable(int fd, const ConfigRef& config,
-                                                     const std::vector<BlockPtr>& blocks,
-                                                     std::span<const std::size_t> order) {
-  std::FILE* aside = std::tmpfile();
-  if (!aside)
-    return tl::unexpected(fmt::format("Cannot open output wav file: {}", strerror(errno)));
-  auto written = write_wav(fileno(aside), config, blocks, order);
-  if (written) {
-    written = copy_all(fileno(aside), fd).map_error([](std::string e) {
-      return fmt::format("Cannot write output wav file: {}", e);
-    });
+std::uint64_t count_samples(const ConfigRef& config, const std::vector<BlockPtr>& blocks,
+                            std::span<const std::size_t> order) {
+  std::uint64_t count = 0;
+  const auto scratch = std::make_unique<std::array<float, kChunk>>();
+  (void)each_waveform(config, blocks, order, [&](Waveform& waveform) -> tl::expected<void, std::string> {
+    while (const std::size_t n = waveform.fill(*scratch)) count += n;
+    return {};
+  });
+  return count;
+}
+
+std::array<std::uint8_t, kWavHeaderSize> wav_header(std::uint32_t sample_rate,
+                                                    std::uint32_t samples) {
+  std::array<std::uint8_t, kWavHeaderSize> header{};
+  std::uint8_t* at = header.data();
+  const auto put_tag = [&](const char(&tag)[5]) { at = std::copy_n(tag, 4, at); };
+  put_tag("RIFF");
+  put_u32(at, kWavHeaderSize - 8 + 2 * samples);
+  put_tag("WAVE");
+  put_tag("fmt ");
+  put_u32(at, 16);  // the size of the format chunk's fields below
+  put_u16(at, 1);   // integer PCM
+  put_u16(at, 1);   // mono
+  put_u32(at, sample_rate);
+  put_u32(at, 2 * sample_rate);  // bytes a second
+  put_u16(at, 2);                // bytes a frame
+  put_u16(at, 16);               // bits a sample
+  put_tag("data");
+  put_u32(at, 2 * samples);
+  return header;
+}
+
+tl::expected<void, std::string> stream_wav(int fd, const ConfigRef& config,
+                                           const std::vector<BlockPtr>& blocks,
+                                           std::span<const std::size_t> order) {
+  const std::uint64_t samples = count_samples(config, blocks, order);
+  if (samples > kMaxWavSamples) {
+    return write_failure(
+        fmt::format("the signal is longer than a WAV file can hold ({} samples)", kMaxWavSamples));
   }
-  std::fclose(aside);
+  const auto header = wav_header(config->sample_rate, static_cast<std::uint32_t>(samples));
+  if (auto written = write_all(fd, std::as_bytes(std::span(header))); !written) {
+    const std::string error = write_error(written.error());
+    return tl::unexpected(error.empty() ? error
+                                        : fmt::format("Cannot write output wav file: {}", error));
+  }
+  static_assert(std::endian::native == std::endian::little,
+                "16-bit samples go out as they lie in memory; a WAV file wants them little-endian");
+  const auto put_samples =
+      [fd](std::span<const std::int16_t> pcm) -> tl::expected<void, std::string> {
+    return write_all(fd, std::as_bytes(pcm)).map_error(write_error);
+  };
+  const auto writer = std::make_unique<PcmWriter<decltype(put_samples)>>(
+      put_samples, kPcm16Scale * output_gain(*config));
+  auto written =
+      each_waveform(config, blocks, order, [&](Waveform& waveform) { return writer->put(waveform); });
+  if (written) written = writer->flush();
+  if (!written && !written.error().empty()) return write_failure(written.error());
   return written;
 }
 

@@ -2,6 +2,7 @@
 #ifndef ZARVEL_WAV_WAV_WRITER_H_
 #define ZARVEL_WAV_WAV_WRITER_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -15,28 +16,42 @@
 
 namespace zarvel {
 
-// A waveform sample as a 16-bit value: × 32767, clamped, truncated toward zero.
-std::int16_t to_pcm16(float sample);
+// A full-scale sample's 16-bit value: +1 is written as 32767, -1 as -32767.
+inline constexpr float kPcm16Scale = 32767.0f;
+
+// A waveform sample as a 16-bit value: × scale, clamped, truncated toward zero.
+std::int16_t to_pcm16(float sample, float scale = kPcm16Scale);
 // `to_pcm16` of each sample of `in` into the start of `out`, which must be as long at least.
 // Vectorised where the machine allows.
-void to_pcm16(std::span<const float> in, std::span<std::int16_t> out);
+void to_pcm16(std::span<const float> in, std::span<std::int16_t> out, float scale = kPcm16Scale);
 
 // The most samples a 16-bit mono WAV file can hold: its RIFF size field counts 36 header bytes.
 inline constexpr std::uint64_t kMaxWavSamples = (0xFFFFFFFFu - 36) / 2;
 
 // Writes the signal of `blocks` heard in `order` (indices into `blocks`; levels carried from
-// block to block, starting high) to `fd` as a WAV file; the descriptor must be seekable and
-// stays open. The error describes the failure ("Cannot open output wav file: ..." or "Cannot
-// write output wav file: ...").
+// block to block, starting high), scaled by the Config's output gain, to `fd` as a WAV file;
+// the descriptor must be seekable and stays open. The error describes the failure ("Cannot
+// open output wav file: ..." or "Cannot write output wav file: ...").
 tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config,
                                           const std::vector<BlockPtr>& blocks,
                                           std::span<const std::size_t> order);
 
-// The same for a descriptor that cannot seek (a FIFO): the file is rendered aside, then
-// copied in.
-tl::expected<void, std::string> write_wav_unseekable(int fd, const ConfigRef& config,
-                                                     const std::vector<BlockPtr>& blocks,
-                                                     std::span<const std::size_t> order);
+// The number of samples in that signal, found by rendering it without keeping any.
+std::uint64_t count_samples(const ConfigRef& config, const std::vector<BlockPtr>& blocks,
+                            std::span<const std::size_t> order);
+
+// The 44 bytes that open a mono 16-bit PCM WAV file of `samples` samples.
+inline constexpr std::size_t kWavHeaderSize = 44;
+std::array<std::uint8_t, kWavHeaderSize> wav_header(std::uint32_t sample_rate,
+                                                    std::uint32_t samples);
+
+// The same as `write_wav` for a descriptor that need not seek (a pipe, a FIFO): the signal
+// is measured first, so the header has its sizes before the first sample goes out, and the
+// samples are written as they are made. The error is empty when the reader went away (a
+// closed pipe).
+tl::expected<void, std::string> stream_wav(int fd, const ConfigRef& config,
+                                           const std::vector<BlockPtr>& blocks,
+                                           std::span<const std::size_t> order);
 
 }  // namespace zarvel
 

@@ -20,4 +20,9 @@ std::optional<Platform> platform_from_file_name(const std::filesystem::path& pat
   return std::nullopt;
 }
 
+float output_gain(const Config& config) {
+  const float gain = static_cast<float>(config.volume_percent) / 100.0f;
+  return config.invert ? -gain : gain;
+}
+
 }  // namespace zarvel

@@ -19,16 +19,18 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "cpc/cpc.h"
+#include "record/byte_enum.h"
+#include "record/tape_reader.h"
 #include "support/cpc_record_builder.h"
 #include "support/run_binary.h"
 #include "support/tape_builder.h"
 #include "tape/blocks.h"
 #include "tape/blocks/block_table.h"
-#include "record/byte_enum.h"
 #include "tape/header.h"
-#include "cpc/cpc.h"
-#include "record/tape_reader.h"
+#include "wav/wav_writer.h"
 
 namespace zarvel {
 namespace {
@@ -78,8 +80,9 @@ void expect_text(const char* what, const std::string& actual, const Text& expect
   }
 }
 
-// How the program is run: directly, or with standard output piped into `head -1`.
-enum class Via { Direct, PipeIntoHead };
+// How the program is run: directly, or with standard output piped into `head -1` (a line of
+// text) or `head -c 1000` (a WAV's first bytes).
+enum class Via { Direct, PipeIntoHead, PipeIntoHeadBytes };
 
 struct Row {
   std::string situation;
@@ -209,13 +212,14 @@ void add_damaged_tape_rows(std::vector<Row>& rows, const fs::path& original, con
   }
 }
 
-// `zarvel ARGS...` with its standard output piped into `head -1`.
-RunResult run_into_head(const std::vector<std::string>& args, const fs::path& dir) {
+// `zarvel ARGS...` with its standard output piped into `head HEAD_OPTION`.
+RunResult run_into_head(const std::vector<std::string>& args, const fs::path& dir,
+                        const std::string& head_option) {
   const fs::path out = dir / "head.out", err = dir / "head.err";
   std::string command = fmt::format(
-      "bash -c '\"$0\" \"${{@:3}}\" 2>\"$1\" | head -1 >\"$2\"; exit ${{PIPESTATUS[0]}}' '{}' '{}' "
+      "bash -c '\"$0\" \"${{@:3}}\" 2>\"$1\" | head {} >\"$2\"; exit ${{PIPESTATUS[0]}}' '{}' '{}' "
       "'{}'",
-      ZARVEL_BINARY, err.string(), out.string());
+      head_option, ZARVEL_BINARY, err.string(), out.string());
   for (const std::string& arg : args) command += " '" + arg + "'";
   const int status = std::system(command.c_str());
   RunResult result;
@@ -423,6 +427,50 @@ TEST(BadInputs, Catalogue) {
                   .out = exact(fmt::format("TZX file: {}\n", many_blocks)),
                   .via = Via::PipeIntoHead});
 
+  const std::string long_tone =
+      tape("long_tone.tzx", TapeBuilder().header().pure_tone(2168, 30000).bytes());
+  rows.push_back({.situation = "convert -o - piped into head -c 1000 (the pipe closes early)",
+                  .args = {"convert", "-o", "-", long_tone},
+                  .status = 1,  // quietly, as inspect does
+                  .err = exact(""),
+                  .out = kAnything,
+                  .after = no_wav_beside(long_tone),
+                  .via = Via::PipeIntoHeadBytes});
+  rows.push_back({.situation = "convert -o - of a file that is no tape",
+                  .args = {"convert", "-o", "-", empty},
+                  .status = 1,
+                  .err = exact("File not in TZX format: failed to fill whole buffer\n"),
+                  .out = exact("")});
+  rows.push_back({.situation = "convert -o - of a signal longer than a WAV file can hold",
+                  .args = {"convert", "-s", "40000000", "-o", "-",
+                           tape("long_pause.tzx", TapeBuilder().header().pause(65535).bytes())},
+                  .status = 1,
+                  .err = exact(fmt::format("Cannot write output wav file: the signal is longer "
+                                           "than a WAV file can hold ({} samples)\n",
+                                           kMaxWavSamples)),
+                  .out = exact("")});
+  for (const char* volume : {"0", "101", "-1", "50%", ""}) {
+    rows.push_back({.situation = fmt::format("--volume {}", volume),
+                    .args = {"convert", "--volume", volume, good},
+                    .status = 2,
+                    .err = prefix("--volume: "),
+                    .out = exact(""),
+                    .after = no_wav_beside(good)});
+  }
+  rows.push_back({.situation = "inspect --json of tape texts holding escape sequences",
+                  .args = {"inspect", "--json", "-w", hostile},
+                  .status = 0,
+                  .err = exact(""),
+                  .out = prefix("{\"file\":"),
+                  .after = [](const RunResult& result) {
+                    EXPECT_TRUE(nlohmann::json::accept(result.out)) << result.out;
+                    for (const char c : result.out) {
+                      const auto byte = static_cast<unsigned char>(c);
+                      EXPECT_FALSE((byte < 0x20 && c != '\n') || byte == 0x7F)
+                          << "control byte " << static_cast<int>(byte);
+                    }
+                  }});
+
   // A million blocks of a few bytes each: memory and time grow no faster than the tape.
   TapeBuilder tiny;
   tiny.header();
@@ -529,8 +577,9 @@ TEST(BadInputs, Catalogue) {
 
   for (const Row& row : rows) {
     SCOPED_TRACE(row.situation);
-    const RunResult result = row.via == Via::PipeIntoHead
-                                 ? run_into_head(row.args, dir)
+    const RunResult result = row.via == Via::PipeIntoHead ? run_into_head(row.args, dir, "-1")
+                             : row.via == Via::PipeIntoHeadBytes
+                                 ? run_into_head(row.args, dir, "-c 1000")
                                  : testing::run_zarvel(row.args, row.options);
     EXPECT_EQ(result.status, row.status) << result.err.substr(0, 2000);
     expect_text("standard error", result.err, row.err);

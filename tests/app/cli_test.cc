@@ -42,6 +42,13 @@ TEST(CommandLine, UsageAndHelp) {
       {{"play", "--follow-flow", "--not-48k", "x.tzx"}, 1, "", "Couldn't open x.tzx"},
       {{"inspect", "--follow-flow", "x.tzx"}, 1, "", "Couldn't open x.tzx"},
       {{"convert", "--follow-flow", "x.tzx"}, 1, "", "Couldn't open x.tzx"},
+      {{"convert", "--volume", "0", "x.tzx"}, 2, "", "--volume"},
+      {{"convert", "--volume", "101", "x.tzx"}, 2, "", "--volume"},
+      {{"play", "--volume", "abc", "x.tzx"}, 2, "", "--volume"},
+      {{"play", "--volume=-5", "x.tzx"}, 2, "", "--volume"},
+      {{"convert", "--volume", "1", "x.tzx"}, 1, "", "Couldn't open x.tzx"},
+      {{"play", "--invert", "--volume=100", "x.tzx"}, 1, "", "Couldn't open x.tzx"},
+      {{"inspect", "--invert", "x.tzx"}, 2, "", "--invert"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -92,6 +99,11 @@ TEST(CommandLine, ConfigFromOptionsAndFileName) {
       {{"zarvel", "convert", "--sample-rate=48000", "--playback-duration-percent=-50", "a.tzx"},
        {Platform::ZXSpectrum, 48000, 200, -50}},
       {{"zarvel", "inspect", "x.cdt"}, {Platform::ZXSpectrum, 44100, 200, 0}},
+      {{"zarvel", "play", "--invert", "x.tzx"}, {Platform::ZXSpectrum, 44100, 200, 0, true}},
+      {{"zarvel", "convert", "--volume", "35", "x.tzx"},
+       {Platform::ZXSpectrum, 44100, 200, 0, false, 35}},
+      {{"zarvel", "convert", "--volume=7", "--invert", "x.tzx"},
+       {Platform::ZXSpectrum, 44100, 200, 0, true, 7}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -105,6 +117,8 @@ TEST(CommandLine, ConfigFromOptionsAndFileName) {
     EXPECT_EQ(config.sample_rate, c.expected.sample_rate);
     EXPECT_EQ(config.buffer_length_ms, c.expected.buffer_length_ms);
     EXPECT_EQ(config.playback_duration_percent, c.expected.playback_duration_percent);
+    EXPECT_EQ(config.invert, c.expected.invert);
+    EXPECT_EQ(config.volume_percent, c.expected.volume_percent);
   }
 }
 

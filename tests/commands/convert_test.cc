@@ -210,6 +210,31 @@ TEST(ConvertCommand, FlowThatNeverEndsStopsBeforeTheOutput) {
   EXPECT_EQ(run_zarvel({"convert", "-o", kept.string(), tape.string()}).status, 0);
 }
 
+// The pulses keep their lengths; only the value of a full-scale sample changes.
+TEST(ConvertCommand, InvertAndVolumeScaleTheSamples) {
+  struct Case {
+    std::vector<std::string> options;
+    short high;  // what a high sample becomes; a low one is its negative
+  };
+  const Case cases[] = {
+      {{}, 32767},           {{"--invert"}, -32767},       {{"--volume", "50"}, 16383},
+      {{"--volume=1"}, 327}, {{"--volume", "100"}, 32767}, {{"--invert", "--volume", "25"}, -8191}};
+  const auto tape = TapeBuilder().header().pure_tone(2168, 3).pause(2).write();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    const ScopedTempDir dir;
+    std::vector<std::string> args = {"convert", "-o", (dir.path() / "o.wav").string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(tape.string());
+    const auto result = run_zarvel(args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const short high = c.high, low = static_cast<short>(-c.high);
+    const std::vector<std::pair<short, std::size_t>> expected = {
+        {high, 27}, {low, 27}, {high, 27}, {low, 44}, {0, 44}};
+    EXPECT_EQ(runs(read_wav(dir.path() / "o.wav").samples), expected);
+  }
+}
+
 TEST(ConvertCommand, TapeWithoutBlocksGivesAnEmptyWav) {
   const ScopedTempDir dir;
   const auto tape = TapeBuilder().header().write();
@@ -276,6 +301,38 @@ TEST(ConvertCommand, SignalLongerThanAWavCanHoldStops) {
   EXPECT_EQ(result.err, fmt::format("Cannot write output wav file: the signal is longer than a "
                                     "WAV file can hold ({} samples)\n",
                                     kMaxWavSamples));
+}
+
+// "-o -" writes the same bytes as a file, sizes in the header included, though nothing is
+// sought back to: standard output may be a pipe.
+TEST(ConvertCommand, StandardOutputGetsTheSameFile) {
+  const auto tape = TapeBuilder()
+                        .header()
+                        .text_description("x")
+                        .pure_tone(2168, 3001)
+                        .pause(0)
+                        .pulse_sequence({667, 735})
+                        .pause(20)
+                        .write();
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, {"-s", "22050", "--invert", "--volume", "40"}}) {
+    SCOPED_TRACE(::testing::PrintToString(options));
+    const ScopedTempDir dir;
+    const auto file = dir.path() / "o.wav";
+    std::vector<std::string> to_file = {"convert", "-o", file.string()};
+    std::vector<std::string> to_stdout = {"convert", "-o", "-"};
+    for (auto* args : {&to_file, &to_stdout}) {
+      args->insert(args->end(), options.begin(), options.end());
+      args->push_back(tape.string());
+    }
+    ASSERT_EQ(run_zarvel(to_file).status, 0);
+    const auto piped = run_zarvel(to_stdout);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.err, "");
+    EXPECT_GT(piped.out.size(), 44u + 2 * 3000 * 13);
+    EXPECT_TRUE(piped.out == slurp(file)) << "standard output differs from the file";
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "-"));
+  }
 }
 
 TEST(ConvertCommand, WritesIntoDevicesAndFifosDirectly) {

@@ -1,6 +1,7 @@
 #include "commands/inspect.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "support/run_binary.h"
 #include "support/tape_builder.h"
@@ -10,7 +11,8 @@ namespace {
 
 using testing::TapeBuilder;
 
-std::string listing(const TapeBuilder& builder, bool waveforms, const std::string& name = "t.tzx") {
+std::string listing(const TapeBuilder& builder, bool waveforms, const std::string& name = "t.tzx",
+                    ListingFormat format = ListingFormat::Text) {
   const auto file = builder.write();
   std::FILE* errors = std::tmpfile();
   const auto tape = read_tzx(FilePtr(std::fopen(file.path().c_str(), "rb")), errors);
@@ -18,7 +20,7 @@ std::string listing(const TapeBuilder& builder, bool waveforms, const std::strin
   EXPECT_TRUE(tape.has_value()) << tape.error().message;
   if (!tape) return {};
   std::FILE* out = std::tmpfile();
-  EXPECT_TRUE(inspect(name, make_config(), waveforms, *tape, out).has_value());
+  EXPECT_TRUE(inspect(name, make_config(), waveforms, *tape, out, format).has_value());
   std::rewind(out);
   std::string text;
   char buffer[4096];
@@ -148,6 +150,65 @@ TEST(InspectListing, TheFirstLineNamesTheFormat) {
     EXPECT_EQ(got[0], c.label + file.string());
     EXPECT_EQ(got[2], c.header);
   }
+}
+
+nlohmann::json json_listing(const TapeBuilder& builder, bool waveforms,
+                            const std::string& name = "t.tzx") {
+  const std::string text = listing(builder, waveforms, name, ListingFormat::Json);
+  EXPECT_TRUE(nlohmann::json::accept(text)) << text;
+  return nlohmann::json::parse(text, nullptr, false);
+}
+
+TEST(InspectJson, TheListingAsOneDocument) {
+  const nlohmann::json doc = json_listing(
+      TapeBuilder().header().archive_info({{0x00, "Demo Tape"}}).pure_tone(2168, 3).pause(2), true);
+  EXPECT_EQ(doc["file"], "t.tzx");
+  EXPECT_EQ(doc["platform"], "ZXSpectrum");
+  EXPECT_EQ(doc["format"], "TZX");
+  EXPECT_EQ(doc["version"], "1.20");
+  ASSERT_EQ(doc["blocks"].size(), 3u);
+  const nlohmann::json& info = doc["blocks"][0];
+  EXPECT_EQ(info["number"], 1);
+  EXPECT_EQ(info["id"], 0x32);
+  EXPECT_EQ(info["name"], "ArchiveInfo");
+  EXPECT_EQ(info["text"], "ArchiveInfo: 1 entries");
+  EXPECT_EQ(info["details"], nlohmann::json::array({"FullTitle: Demo Tape"}));
+  EXPECT_EQ(info["waveforms"][0]["samples"], 0);
+  const nlohmann::json& tone = doc["blocks"][1];
+  EXPECT_EQ(tone["name"], "PureTone");
+  EXPECT_EQ(tone["details"], nlohmann::json::array());
+  // Three pulses of 27 samples at 44100 per second.
+  EXPECT_EQ(tone["waveforms"][0]["text"], "PilotWaveform:       1 /      3 pulses");
+  EXPECT_EQ(tone["waveforms"][0]["samples"], 81);
+  EXPECT_EQ(tone["waveforms"][0]["duration_ns"], 1836735);
+  const nlohmann::json& pause = doc["blocks"][2];
+  EXPECT_EQ(pause["name"], "PauseOrStopTapeCommand");
+  EXPECT_EQ(pause["waveforms"][0]["samples"], 88);  // 2 ms, built from the high level alone
+  EXPECT_EQ(pause["waveforms"][0]["duration_ns"], 1995465);
+
+  const nlohmann::json plain = json_listing(TapeBuilder().header(1, 2), false, "game.cdt");
+  EXPECT_EQ(plain["version"], "1.2");
+  EXPECT_EQ(plain["blocks"], nlohmann::json::array());
+  const nlohmann::json no_waveforms =
+      json_listing(TapeBuilder().header().pure_tone(2168, 3), false);
+  EXPECT_FALSE(no_waveforms["blocks"][0].contains("waveforms"));
+}
+
+// Texts from the tape and a file name that is not UTF-8 still give a valid document whose
+// bytes hold no control character.
+TEST(InspectJson, HostileTextsStayValidJson) {
+  const std::string text = listing(
+      TapeBuilder().header().text_description("\x1b[2J\"q\\\xff\xc3").message(5, "a\rb\x9b"), true,
+      "bad\xff\x1b.tzx", ListingFormat::Json);
+  ASSERT_TRUE(nlohmann::json::accept(text)) << text;
+  for (const char c : text) {
+    if (c == '\n') continue;
+    EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+        << "control byte " << static_cast<int>(c);
+  }
+  const nlohmann::json doc = nlohmann::json::parse(text);
+  EXPECT_EQ(doc["file"], "bad\xEF\xBF\xBD\x1b.tzx");
+  EXPECT_EQ(doc["blocks"].size(), 2u);
 }
 
 // Every real tape lists without failing (the damaged ones too, with the blocks that read).

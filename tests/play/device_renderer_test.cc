@@ -39,6 +39,24 @@ TEST(DeviceRenderer, CopiesEachSampleToEveryChannelAtTheSameRate) {
             (std::vector<float>{1, 1, 1, -1, -1, -1, 0.5f, 0.5f, 0.5f, 0, 0, 0}));
 }
 
+// The volume and the inversion reach the device whether SDL converts or not.
+TEST(DeviceRenderer, AppliesTheGainToEverySample) {
+  for (const SDL_AudioFormat format : {AUDIO_F32SYS, AUDIO_S16SYS}) {
+    SCOPED_TRACE(format);
+    auto queue = std::make_shared<SourceQueue>();
+    queue->append(sequence(std::vector<float>(2048, 1.0f)));
+    auto renderer = DeviceRenderer::create(queue, 44100, device(44100, format, 1), -0.5f);
+    ASSERT_TRUE(renderer.has_value());
+    if (format == AUDIO_F32SYS) {
+      for (const float s : render<float>(**renderer, 1024)) ASSERT_EQ(s, -0.5f);
+    } else {
+      for (const std::int16_t s : render<std::int16_t>(**renderer, 1024)) {
+        ASSERT_NEAR(s, -16384, 2);
+      }
+    }
+  }
+}
+
 // A device that opened at another rate or sample format still hears the tape at its speed.
 TEST(DeviceRenderer, ConvertsRateAndFormatThroughSdl) {
   struct Case {
