@@ -170,16 +170,40 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
   CLI::App* convert = app.add_subcommand("convert", "Convert a tape file to wav");
   ConfigTexts convert_config;
   ConvertArgs convert_args;
-  std::string output_file_name;
+  std::string output_file_name, jobs;
   convert_config.add_to(*convert, help);
-  add_file_name(*convert, convert_args.file.file_name);
+  convert
+      ->add_option("FILE_NAME", convert_args.file_names,
+                   help.pick("The tape file (tzx / cdt / tap / csw / pzx), or several: each becomes a wav of its own",
+                             "The tape file (tzx / cdt / tap / csw / pzx), or several: each becomes a wav of its "
+                             "own.\n\nA file that fails is reported by name and the others go "
+                             "on; the exit status is 1 when any failed."))
+      ->required()
+      ->type_name("FILE_NAME");
   CLI::Option* output_option =
       convert
           ->add_option("-o,--output-file-name", output_file_name,
-                       "The filename to output to. Defaults to the same name as the tape file "
-                       "with a .wav extension if not supplied")
+                       help.pick("The filename to output to. Defaults to the same name as the "
+                                 "tape file with a .wav extension if not supplied",
+                                 "The filename to output to. Defaults to the same name as the "
+                                 "tape file with a .wav extension if not supplied.\n\n- "
+                                 "writes the wav to standard output. A name ending in / is a "
+                                 "folder: each tape's wav goes into it, under the tape's name. "
+                                 "Several tapes need a folder or no -o at all."))
           ->type_name("OUTPUT_FILE_NAME");
   add_follow_flow(*convert, convert_args.follow_flow, "Render");
+  CLI::Option* jobs_option =
+      convert
+          ->add_option("-j,--jobs", jobs,
+                       "How many tapes to convert at once. Defaults to the number of cores")
+          ->type_name("N")
+          ->check(CLI::Validator(
+              [](std::string& text) -> std::string {
+                const auto value = parse_number<std::uint32_t>(text);
+                if (value && *value >= 1) return {};
+                return fmt::format("Value {} is not a count of 1 or more", text);
+              },
+              "1.."));
 
   CLI::App* inspect = app.add_subcommand("inspect", "Inspect a tape file");
   InspectArgs inspect_args;
@@ -220,6 +244,8 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
   if (convert->parsed()) {
     convert_args.config = convert_config.args();
     if (output_option->count() > 0) convert_args.output_file_name = output_file_name;
+    if (jobs_option->count() > 0) convert_args.jobs = parse_number<std::uint32_t>(jobs);
+    convert_args.file.file_name = convert_args.file_names.front();
     cli.command = std::move(convert_args);
   } else if (inspect->parsed()) {
     cli.command = std::move(inspect_args);
@@ -231,19 +257,25 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
 }
 
 Config config_for(const Command& command) {
-  const ConfigArgs* args = nullptr;
-  if (const auto* convert = std::get_if<ConvertArgs>(&command)) args = &convert->config;
-  if (const auto* play = std::get_if<PlayArgs>(&command)) args = &play->config;
+  if (const auto* convert = std::get_if<ConvertArgs>(&command)) {
+    return config_for(convert->config, file_name_of(command));
+  }
+  if (const auto* play = std::get_if<PlayArgs>(&command)) {
+    return config_for(play->config, file_name_of(command));
+  }
+  return Config{};  // inspect: always the defaults
+}
+
+Config config_for(const ConfigArgs& args, const std::string& file_name) {
   Config config;
-  if (!args) return config;  // inspect: always the defaults
-  config.platform = args->platform.value_or(
-      platform_from_file_name(file_name_of(command)).value_or(Platform::ZXSpectrum));
-  config.sample_rate = args->sample_rate.value_or(config.sample_rate);
-  config.buffer_length_ms = args->buffer_length_ms.value_or(config.buffer_length_ms);
+  config.platform = args.platform.value_or(
+      platform_from_file_name(file_name).value_or(Platform::ZXSpectrum));
+  config.sample_rate = args.sample_rate.value_or(config.sample_rate);
+  config.buffer_length_ms = args.buffer_length_ms.value_or(config.buffer_length_ms);
   config.playback_duration_percent =
-      args->playback_duration_percent.value_or(config.playback_duration_percent);
-  config.invert = args->invert;
-  config.volume_percent = args->volume_percent.value_or(config.volume_percent);
+      args.playback_duration_percent.value_or(config.playback_duration_percent);
+  config.invert = args.invert;
+  config.volume_percent = args.volume_percent.value_or(config.volume_percent);
   return config;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <tl/expected.hpp>
 
@@ -29,9 +30,12 @@ struct FileArgs {
 
 struct ConvertArgs {
   ConfigArgs config;
-  FileArgs file;
+  FileArgs file;  // the first tape
   std::optional<std::string> output_file_name;
   bool follow_flow = false;
+  // Every tape named, in order (the first is `file`); several make a batch.
+  std::vector<std::string> file_names;
+  std::optional<std::uint32_t> jobs;  // tapes converted at once
 };
 
 struct InspectArgs {
@@ -61,6 +65,8 @@ Result<Cli> parse_command_line(int argc, const char* const* argv);
 // The settings for a command: absent options take their defaults, an absent platform
 // comes from the file's extension; inspect always gets the default Config.
 Config config_for(const Command& command);
+// The same for one tape of a convert batch, named `file_name`.
+Config config_for(const ConfigArgs& args, const std::string& file_name);
 
 const std::string& file_name_of(const Command& command);
 

@@ -6,13 +6,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "app/cli.h"
 #include "commands/convert.h"
+#include "commands/convert_batch.h"
 #include "commands/inspect.h"
 #include "commands/play.h"
 #include "tape/tape_file.h"
@@ -41,12 +47,56 @@ Result<FilePtr> open_tape(const std::string& file_name) {
   return tl::unexpected(Failure{fmt::format("Couldn't open {}: {}", file_name, strerror(error))});
 }
 
+// Opens and reads the tape; `report` takes the blocks that cannot be read (a sink, or a
+// stream to print them on).
+template <typename Report>
+Result<TzxData> load_tape(const std::string& file_name, const Report& report) {
+  Result<FilePtr> file = open_tape(file_name);
+  if (!file) return tl::unexpected(std::move(file.error()));
+  return read_tape_file(std::move(*file), file_name, report);
+}
+
+// A message on a line of its own on standard error, after anything the command wrote on
+// standard output.
+void tell(std::string_view message) {
+  std::fflush(stdout);
+  if (!message.empty()) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  }
+}
+
+// Several tapes, each converted to its own WAV file; a failure names its tape.
+Result<> run_batch(const ConvertArgs& args) {
+  Result<std::vector<std::filesystem::path>> outputs =
+      batch_outputs(args.file_names, args.output_file_name);
+  if (!outputs) return tl::unexpected(std::move(outputs.error()));
+  std::vector<BatchTape> tapes;
+  for (std::size_t i = 0; i < args.file_names.size(); ++i) {
+    tapes.push_back({args.file_names[i],
+                     make_config(config_for(args.config, args.file_names[i])), (*outputs)[i],
+                     args.follow_flow});
+  }
+  BatchOptions options;
+  options.jobs = args.jobs.value_or(std::max(1u, std::thread::hardware_concurrency()));
+  // Progress is for a person watching; a log or a pipe gets only the failures.
+  if (::isatty(STDERR_FILENO)) options.progress_fd = STDERR_FILENO;
+  return convert_batch(
+      tapes, options,
+      [](const std::string& file_name, const BlockFailureSink& report) {
+        return load_tape(file_name, report);
+      },
+      [](const std::string& file_name, const std::string& message) {
+        tell(fmt::format("{}: {}", file_name, message));
+      });
+}
+
 // Reads the tape and runs the command on it.
 Result<> run(const Command& command) {
-  Result<FilePtr> file = open_tape(file_name_of(command));
-  if (!file) return tl::unexpected(std::move(file.error()));
+  if (const auto* args = std::get_if<ConvertArgs>(&command); args && args->file_names.size() > 1) {
+    return run_batch(*args);
+  }
   const ConfigRef config = make_config(config_for(command));
-  Result<TzxData> tape = read_tape_file(std::move(*file), file_name_of(command));
+  Result<TzxData> tape = load_tape(file_name_of(command), stderr);
   if (!tape) return tl::unexpected(std::move(tape.error()));
   if (const auto* args = std::get_if<ConvertArgs>(&command)) {
     return convert(wav_path_for(args->file.file_name, args->output_file_name), config,
@@ -64,11 +114,7 @@ Result<> run(const Command& command) {
 // The one place a failure is told: its message on standard error, after anything the
 // command wrote on standard output. Gives the exit status.
 int report(const Failure& failure) {
-  std::fflush(stdout);
-  if (!failure.message.empty()) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(failure.message.size()),
-                 failure.message.data());
-  }
+  tell(failure.message);
   return failure.status;
 }
 

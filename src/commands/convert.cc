@@ -13,10 +13,14 @@
 
 namespace zarvel {
 
+bool names_folder(std::string_view output_file_name) { return output_file_name.ends_with('/'); }
+
 std::filesystem::path wav_path_for(const std::string& tape_file_name,
                                    const std::optional<std::string>& output_file_name) {
-  if (output_file_name) return *output_file_name;
-  return std::filesystem::path(tape_file_name).replace_extension("wav");
+  auto beside = std::filesystem::path(tape_file_name).replace_extension("wav");
+  if (!output_file_name) return beside;
+  if (names_folder(*output_file_name)) return *output_file_name / beside.filename();
+  return *output_file_name;
 }
 
 namespace {

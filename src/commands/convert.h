@@ -16,7 +16,11 @@ namespace zarvel {
 // The output name that stands for standard output.
 inline constexpr std::string_view kStandardOutput = "-";
 
-// The output path: the given name, else the tape's name with the extension "wav".
+// An output name that ends in "/" names a folder for the WAV files.
+bool names_folder(std::string_view output_file_name);
+
+// The output path: the given name; else the tape's name with the extension "wav", in the
+// given folder or beside the tape.
 std::filesystem::path wav_path_for(const std::string& tape_file_name,
                                    const std::optional<std::string>& output_file_name);
 

@@ -1,5 +1,6 @@
 list(APPEND ZARVEL_SOURCES
   src/commands/convert.cc
+  src/commands/convert_batch.cc
   src/commands/figlet.cc
   src/commands/inspect.cc
   src/commands/play.cc

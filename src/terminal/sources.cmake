@@ -3,6 +3,7 @@ list(APPEND ZARVEL_SOURCES
   src/terminal/char_width.cc
   src/terminal/inline_view.cc
   src/terminal/keys.cc
+  src/terminal/progress_line.cc
   src/terminal/terminal.cc
   src/terminal/widgets.cc
 )

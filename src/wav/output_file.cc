@@ -45,9 +45,14 @@ tl::expected<OutputFile, std::string> OutputFile::open(const std::filesystem::pa
   std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return tl::unexpected(std::string(strerror(errno)));
-  // mkostemp creates 0600; give the new file the usual permissions under the umask.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
+  // mkostemp creates 0600; give the new file the usual permissions under the umask. The
+  // umask can only be read by setting it, so it is read once: threads converting side by
+  // side would otherwise see each other's zero and keep it.
+  static const mode_t mask = [] {
+    const mode_t found = ::umask(0);
+    ::umask(found);
+    return found;
+  }();
   ::fchmod(fd, 0666 & ~mask);
   return OutputFile(fd, target, pattern, true);
 }

@@ -449,14 +449,67 @@ TEST(BadInputs, Catalogue) {
                                            "than a WAV file can hold ({} samples)\n",
                                            kMaxWavSamples)),
                   .out = exact("")});
-  for (const char* volume : {"0", "101", "-1", "50%", ""}) {
-    rows.push_back({.situation = fmt::format("--volume {}", volume),
-                    .args = {"convert", "--volume", volume, good},
-                    .status = 2,
-                    .err = prefix("--volume: "),
-                    .out = exact(""),
-                    .after = no_wav_beside(good)});
+  const std::pair<const char*, std::vector<const char*>> bad_values[] = {
+      {"--volume", {"0", "101", "-1", "50%", ""}}, {"--jobs", {"0", "-1", "two", ""}}};
+  for (const auto& [option, values] : bad_values) {
+    for (const char* value : values) {
+      rows.push_back({.situation = fmt::format("{} {}", option, value),
+                      .args = {"convert", option, value, good},
+                      .status = 2,
+                      .err = prefix(fmt::format("{}: ", option)),
+                      .out = exact(""),
+                      .after = no_wav_beside(good)});
+    }
   }
+  // Several tapes: the output must be a folder (or left out), checked before any tape is read.
+  const std::string precious = (dir / "precious.wav").string();
+  const auto precious_kept = [&](const RunResult&) {
+    EXPECT_EQ(read_file(precious), Bytes({'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+    EXPECT_FALSE(fs::exists(fs::path(good).replace_extension("wav")));
+    EXPECT_FALSE(fs::exists(fs::path(header_only).replace_extension("wav")));
+  };
+  rows.push_back(
+      {.situation = "several tapes, -o one file",
+       .args = {"convert", "-o", precious, good, header_only},
+       .status = 2,
+       .err = exact(fmt::format("Cannot write 2 wav files into one file, {}: give -o a folder, "
+                                "ending in /, or leave it out\n",
+                                precious)),
+       .out = exact(""),
+       .after = precious_kept});
+  rows.push_back({.situation = "several tapes, -o -",
+                  .args = {"convert", "-o", "-", good, header_only},
+                  .status = 2,
+                  .err = exact("Cannot write 2 wav files to standard output: give -o a folder, "
+                               "ending in /, or leave it out\n"),
+                  .out = exact(""),
+                  .after = precious_kept});
+  for (const auto& [folder, reason] :
+       {std::pair{(dir / "no_such_folder/").string(), "No such file or directory"},
+        std::pair{precious + "/", "Not a directory"}}) {
+    rows.push_back({.situation = "several tapes, -o a folder that is not there: " + folder,
+                    .args = {"convert", "-o", folder, good, header_only},
+                    .status = 1,
+                    .err = exact(fmt::format("Cannot open output folder {}: {}\n", folder, reason)),
+                    .out = exact(""),
+                    .after = precious_kept});
+  }
+  // One at a time, the largest first: the good tape, then the others in the order given.
+  const std::string batch_good =
+      tape("batch_good.tzx", TapeBuilder().header().pure_tone(2168, 3).bytes());
+  rows.push_back({.situation = "several tapes, two of them bad",
+                  .args = {"convert", "-j", "1", empty, missing, batch_good},
+                  .status = 1,
+                  .err = exact(fmt::format("{0}: File not in TZX format: failed to fill whole "
+                                           "buffer\n{1}: Couldn't open {1}: No such file or "
+                                           "directory\n2 of 3 tapes were not converted\n",
+                                           empty, missing)),
+                  .out = exact(""),
+                  .after = [&, batch_good](const RunResult&) {
+                    expect_complete_wav(fs::path(batch_good).replace_extension("wav"));
+                    EXPECT_FALSE(fs::exists(fs::path(empty).replace_extension("wav")));
+                    EXPECT_FALSE(fs::exists(fs::path(missing).replace_extension("wav")));
+                  }});
   rows.push_back({.situation = "inspect --json of tape texts holding escape sequences",
                   .args = {"inspect", "--json", "-w", hostile},
                   .status = 0,

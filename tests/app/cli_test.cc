@@ -12,6 +12,15 @@ namespace {
 using testing::run_zarvel;
 using testing::TapeBuilder;
 
+// The command that `args` (argv, the program's name first) parse into; none on a usage error.
+std::optional<Command> parse(const std::vector<std::string>& args) {
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  auto cli = parse_command_line(static_cast<int>(argv.size()), argv.data());
+  if (!cli) return std::nullopt;
+  return std::move(cli->command);
+}
+
 TEST(CommandLine, UsageAndHelp) {
   struct Case {
     std::vector<std::string> args;
@@ -49,6 +58,15 @@ TEST(CommandLine, UsageAndHelp) {
       {{"convert", "--volume", "1", "x.tzx"}, 1, "", "Couldn't open x.tzx"},
       {{"play", "--invert", "--volume=100", "x.tzx"}, 1, "", "Couldn't open x.tzx"},
       {{"inspect", "--invert", "x.tzx"}, 2, "", "--invert"},
+      {{"convert", "-j", "0", "x.tzx"}, 2, "", "--jobs"},
+      {{"convert", "--jobs=x", "x.tzx", "y.tzx"}, 2, "", "--jobs"},
+      {{"play", "-j", "2", "x.tzx"}, 2, "", "-j"},
+      {{"play", "x.tzx", "y.tzx"}, 2, "", "y.tzx"},
+      {{"inspect", "x.tzx", "y.tzx"}, 2, "", "y.tzx"},
+      {{"convert", "-j", "1", "x.tzx", "y.tzx"}, 1, "",
+       "x.tzx: Couldn't open x.tzx: No such file or directory\ny.tzx: Couldn't open y.tzx: No "
+       "such file or directory\n2 of 2 tapes were not converted\n"},
+      {{"convert", "x.tzx", "-o", "x.wav", "y.tzx"}, 2, "", "into one file, x.wav"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -107,12 +125,9 @@ TEST(CommandLine, ConfigFromOptionsAndFileName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    std::vector<const char*> argv;
-    for (const std::string& arg : c.args) argv.push_back(arg.c_str());
-    const auto cli = parse_command_line(static_cast<int>(argv.size()), argv.data());
-    ASSERT_TRUE(cli.has_value());
-    ASSERT_TRUE(cli->command.has_value());
-    const Config config = config_for(*cli->command);
+    const auto command = parse(c.args);
+    ASSERT_TRUE(command.has_value());
+    const Config config = config_for(*command);
     EXPECT_EQ(config.platform, c.expected.platform);
     EXPECT_EQ(config.sample_rate, c.expected.sample_rate);
     EXPECT_EQ(config.buffer_length_ms, c.expected.buffer_length_ms);
@@ -135,6 +150,41 @@ TEST(CommandLine, FlowOptions) {
   const auto plain = parse_command_line(3, convert_argv);
   ASSERT_TRUE(plain.has_value());
   EXPECT_FALSE(std::get<ConvertArgs>(*plain->command).follow_flow);
+}
+
+// The tapes of convert, in the order given, each with its own platform, and how many at once.
+TEST(CommandLine, ConvertTakesSeveralTapes) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> files;
+    std::vector<Platform> platforms;
+    std::optional<std::uint32_t> jobs;
+    std::optional<std::string> output;
+  };
+  const auto zx = Platform::ZXSpectrum, cpc = Platform::AmstradCPC;
+  const Case cases[] = {
+      {{"zarvel", "convert", "a.tzx"}, {"a.tzx"}, {zx}, {}, {}},
+      {{"zarvel", "convert", "a.tzx", "b.CDT", "c"}, {"a.tzx", "b.CDT", "c"}, {zx, cpc, zx}, {}, {}},
+      {{"zarvel", "convert", "-p", "amstrad-cpc", "a.tzx", "b.cdt"},
+       {"a.tzx", "b.cdt"}, {cpc, cpc}, {}, {}},
+      {{"zarvel", "convert", "-j", "3", "a.cdt", "-o", "out/", "b.tzx"},
+       {"a.cdt", "b.tzx"}, {cpc, zx}, 3, "out/"},
+      {{"zarvel", "convert", "--jobs=1", "--", "-a.tzx"}, {"-a.tzx"}, {zx}, 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const auto command = parse(c.args);
+    ASSERT_TRUE(command.has_value());
+    const auto* args = std::get_if<ConvertArgs>(&*command);
+    ASSERT_NE(args, nullptr);
+    EXPECT_EQ(args->file_names, c.files);
+    EXPECT_EQ(args->file.file_name, c.files.front());
+    EXPECT_EQ(args->jobs, c.jobs);
+    EXPECT_EQ(args->output_file_name, c.output);
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
+      EXPECT_EQ(config_for(args->config, c.files[i]).platform, c.platforms[i]) << c.files[i];
+    }
+  }
 }
 
 TEST(CommandLine, HeaderStops) {

@@ -66,6 +66,10 @@ TEST(ConvertPath, OutputNameRules) {
       {"my.tape.cdt", std::nullopt, "my.tape.wav"},
       {"dir.d/game.TZX", std::nullopt, "dir.d/game.wav"},
       {"game.tzx", "out/x.wav", "out/x.wav"},
+      // A name ending in "/" is a folder: the WAV keeps the tape's name.
+      {"dir.d/game.TZX", "out/", "out/game.wav"},
+      {"my.tape.cdt", "/tmp/", "/tmp/my.tape.wav"},
+      {"game", "./", "./game.wav"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(wav_path_for(c.tape, c.output).string(), c.expected);

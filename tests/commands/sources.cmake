@@ -1,4 +1,5 @@
 list(APPEND ZARVEL_TEST_SOURCES
+  commands/convert_batch_test.cc
   commands/convert_test.cc
   commands/figlet_test.cc
   commands/inspect_test.cc

@@ -46,6 +46,17 @@ foreach(tape ${zarvel_flow_tapes})
   set_tests_properties(e2e.signal_roundtrip.follow_flow.${tape_name} PROPERTIES TIMEOUT 600)
 endforeach()
 
+# The WAV streamed to a pipe reads in sox as the file does: the examples and two real tapes.
+set(zarvel_pipe_tapes ${CMAKE_SOURCE_DIR}/examples/hello.tzx ${CMAKE_SOURCE_DIR}/examples/hello.cdt)
+foreach(tape_name dizzy.cdt rana_rama.tzx)
+  if(EXISTS "${ZARVEL_SHARED_TAPES}/${tape_name}")
+    list(APPEND zarvel_pipe_tapes ${ZARVEL_SHARED_TAPES}/${tape_name})
+  endif()
+endforeach()
+add_test(NAME e2e.pipe_into_sox
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/pipe_into_sox.sh $<TARGET_FILE:zarvel>
+                 ${zarvel_pipe_tapes})
+
 # One test per tape, so they run side by side; a tape that is no fair case for the decoder is
 # skipped with the reason (exit status 77). ZARVEL_ROUNDTRIP_MAX_SECONDS in the environment
 # sets the longest signal tried (default 300 s; 0 for every tape).

@@ -1,0 +1,42 @@
+#include "terminal/progress_line.h"
+
+#include "terminal/char_width.h"
+#include "text/display_text.h"
+#include "text/utf8.h"
+
+namespace zarvel {
+
+std::string fit_line(std::string_view text, std::size_t columns) {
+  const std::string shown = tape_text(text);
+  std::string out;
+  std::size_t used = 0;
+  for (std::size_t pos = 0; pos < shown.size();) {
+    const std::size_t start = pos;
+    const auto width = static_cast<std::size_t>(char_width(decode_utf8(shown, pos)));
+    if (used + width > columns) break;
+    used += width;
+    out.append(shown, start, pos - start);
+  }
+  return out;
+}
+
+void ProgressLine::show(std::string_view text) {
+  const auto size = terminal_.size();
+  // One column short of the width: a character in the last column would wrap the line on
+  // some terminals, and the next redraw would start one line too low.
+  const std::size_t columns = size && size->columns > 1 ? size->columns - 1 : 79;
+  terminal_.write("\r");
+  terminal_.write(fit_line(text, columns));
+  terminal_.write("\x1b[K");
+  shown_ = true;
+  (void)terminal_.flush();
+}
+
+void ProgressLine::clear() {
+  if (!shown_) return;
+  terminal_.write("\r\x1b[K");
+  shown_ = false;
+  (void)terminal_.flush();
+}
+
+}  // namespace zarvel
