@@ -52,6 +52,15 @@ fi
 max_seconds=${ZARVEL_ROUNDTRIP_MAX_SECONDS:-300}
 readonly skip=77
 
+# The built tapes come from the build: a test run on an unfinished build would otherwise read
+# as a failed conversion.
+for file in "$zarvel" "$converted" "$tape"; do
+  if [ ! -e "$file" ]; then
+    echo "FAIL: $file is missing; finish the build (cmake --build) before running the tests" >&2
+    exit 1
+  fi
+done
+
 for tool in audio2tape tapeconv tzxlist sox od cmp; do
   if ! command -v "$tool" >/dev/null; then
     echo "FAIL: $tool is missing; install it with: bash scripts/setup.sh" >&2
