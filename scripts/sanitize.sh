@@ -3,10 +3,11 @@
 #   build-asan: everything with AddressSanitizer + UndefinedBehaviorSanitizer, whole ctest run;
 #   build-tsan: everything with ThreadSanitizer, the tests that run threads (audio output,
 #               source queue, player, the play command on SDL's dummy driver, the convert test
-#               that feeds a FIFO). Not the PulseAudio capture test: SDL's pulseaudio driver and
-#               libpulse, built without the sanitizer, race inside themselves (a hot-plug thread,
-#               a lock-free ring buffer) and would be reported; our own code on SDL's audio
-#               thread is covered by the dummy-driver tests.
+#               that feeds a FIFO, the batch convert with its workers and progress line). Not
+#               the PulseAudio capture test: SDL's pulseaudio driver and libpulse, built
+#               without the sanitizer, race inside themselves (a hot-plug thread, a lock-free
+#               ring buffer) and would be reported; our own code on SDL's audio thread is
+#               covered by the dummy-driver tests.
 # Any sanitizer report fails its test, and so the script.
 #   scripts/sanitize.sh [asan|tsan]   (both when not given)
 set -euo pipefail
@@ -15,7 +16,7 @@ which="${1:-all}"
 bash scripts/setup.sh
 
 # Test names (ctest regex) that exercise more than one thread.
-threaded='^(SourceQueue|AudioOutput|AudioOutputDeathTest|DeviceRenderer|PlayerOnSourceQueue|PlayerTest|PlayCommand|ConvertCommand\.WritesIntoDevicesAndFifos)'
+threaded='^(SourceQueue|AudioOutput|AudioOutputDeathTest|DeviceRenderer|PlayerOnSourceQueue|PlayerTest|PlayCommand|ConvertCommand\.WritesIntoDevicesAndFifos|ConvertBatch)'
 
 configure() {  # DIR FLAGS
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVEL_BUILD_BENCH=OFF \
