@@ -22,6 +22,7 @@
 #include "commands/inspect.h"
 #include "commands/play.h"
 #include "tape/tape_file.h"
+#include "wav/output_file.h"
 #include "waveform/config.h"
 
 namespace zarvel {
@@ -65,6 +66,31 @@ void tell(std::string_view message) {
   }
 }
 
+// Ctrl+C, a kill or a closed terminal while convert writes: the temporary files go, the
+// targets stay as they were, and the signal then ends the program as it would have (a
+// shell's status 130 for Ctrl+C).
+extern "C" void remove_outputs_and_reraise(int signal_number) {
+  remove_unfinished_outputs();
+  // The handler was installed to reset itself, so this ends the program.
+  ::raise(signal_number);
+}
+
+void remove_outputs_on_interrupt() {
+  static constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction action {};
+  action.sa_handler = remove_outputs_and_reraise;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (const int signal_number : kInterrupts) {
+    struct sigaction previous {};
+    // A signal the program was told to ignore (nohup, a background job) stays ignored.
+    if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+      continue;
+    }
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
 // Several tapes, each converted to its own WAV file; a failure names its tape.
 Result<> run_batch(const ConvertArgs& args) {
   Result<std::vector<std::filesystem::path>> outputs =
@@ -92,6 +118,7 @@ Result<> run_batch(const ConvertArgs& args) {
 
 // Reads the tape and runs the command on it.
 Result<> run(const Command& command) {
+  if (std::holds_alternative<ConvertArgs>(command)) remove_outputs_on_interrupt();
   if (const auto* args = std::get_if<ConvertArgs>(&command); args && args->file_names.size() > 1) {
     return run_batch(*args);
   }

@@ -18,6 +18,7 @@
 
 #include "commands/convert.h"
 #include "terminal/progress_line.h"
+#include "wav/output_file.h"
 
 namespace zarvel {
 namespace {
@@ -242,7 +243,9 @@ Result<> convert_batch(std::span<const BatchTape> tapes, const BatchOptions& opt
   if (tapes.empty()) return {};
   Batch batch(tapes, load, tell, options.progress_fd);
   batch.start();
-  const std::size_t wanted = std::clamp<std::size_t>(options.jobs, 1, tapes.size());
+  // Each worker holds one temporary file at a time, and only so many can be open.
+  const std::size_t wanted = std::clamp<std::size_t>(
+      options.jobs, 1, std::min(tapes.size(), kMaxUnfinishedOutputs));
   std::vector<std::jthread> workers;
   workers.reserve(wanted);
   for (std::size_t i = 0; i < wanted; ++i) {

@@ -1,34 +1,102 @@
 #include "wav/output_file.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
+#include <limits.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
+#include <fmt/format.h>
+
 namespace zarvel {
+namespace {
+
+// The temporary files being written, where a signal handler can find them: it can neither
+// allocate nor lock, so they are kept in fixed slots. A slot's path is written only while
+// the slot is Taken, and read by the handler only while it is Armed.
+enum SlotState : int { kFree, kTaken, kArmed };
+struct UnfinishedSlot {
+  std::atomic<int> state{kFree};
+  char path[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the states");
+UnfinishedSlot g_unfinished[kMaxUnfinishedOutputs];
+
+int take_slot() {
+  for (std::size_t i = 0; i < kMaxUnfinishedOutputs; ++i) {
+    int expected = kFree;
+    if (g_unfinished[i].state.compare_exchange_strong(expected, kTaken)) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+void free_slot(int slot) {
+  if (slot >= 0) g_unfinished[slot].state.store(kFree);
+}
+
+// Creates a temporary file beside `target`, its name in `slot` and armed before the file
+// exists: no moment leaves a file that an interrupt would miss. The error is errno.
+tl::expected<int, int> create_temporary(const std::filesystem::path& target, int slot) {
+  static std::atomic<unsigned> counter = 0;
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  const std::string prefix = (folder / ("." + target.filename().string() + ".")).string();
+  UnfinishedSlot& unfinished = g_unfinished[slot];
+  for (;;) {
+    const std::string name = fmt::format("{}{}-{}", prefix, ::getpid(), counter++);
+    if (name.size() >= sizeof unfinished.path) return tl::unexpected(ENAMETOOLONG);
+    std::copy(name.c_str(), name.c_str() + name.size() + 1, unfinished.path);
+    unfinished.state.store(kArmed);
+    // Created under the umask, as any new file is.
+    const int fd = ::open(unfinished.path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    const int error = errno;
+    unfinished.state.store(kTaken);
+    // A name left by an earlier process of the same number is passed over.
+    if (error != EEXIST) return tl::unexpected(error);
+  }
+}
+
+}  // namespace
+
+void remove_unfinished_outputs() noexcept {
+  for (UnfinishedSlot& unfinished : g_unfinished) {
+    if (unfinished.state.load() == kArmed) ::unlink(unfinished.path);
+  }
+}
 
 OutputFile::OutputFile(int fd, std::filesystem::path target, std::filesystem::path temporary,
-                       bool seekable)
-    : fd_(fd), target_(std::move(target)), temporary_(std::move(temporary)), seekable_(seekable) {}
+                       bool seekable, int slot)
+    : fd_(fd),
+      target_(std::move(target)),
+      temporary_(std::move(temporary)),
+      seekable_(seekable),
+      slot_(slot) {}
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(other.fd_),
       target_(std::move(other.target_)),
       temporary_(std::move(other.temporary_)),
       seekable_(other.seekable_),
+      slot_(other.slot_),
       committed_(other.committed_) {
   other.fd_ = -1;
   other.temporary_.clear();
+  other.slot_ = -1;
   other.committed_ = true;
 }
 
 OutputFile::~OutputFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+  free_slot(slot_);
 }
 
 tl::expected<OutputFile, std::string> OutputFile::open(const std::filesystem::path& target) {
@@ -38,23 +106,19 @@ tl::expected<OutputFile, std::string> OutputFile::open(const std::filesystem::pa
     const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return tl::unexpected(std::string(strerror(errno)));
     const bool seekable = ::lseek(fd, 0, SEEK_CUR) >= 0;
-    return OutputFile(fd, target, {}, seekable);
+    return OutputFile(fd, target, {}, seekable, -1);
   }
-  std::filesystem::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) return tl::unexpected(std::string(strerror(errno)));
-  // mkostemp creates 0600; give the new file the usual permissions under the umask. The
-  // umask can only be read by setting it, so it is read once: threads converting side by
-  // side would otherwise see each other's zero and keep it.
-  static const mode_t mask = [] {
-    const mode_t found = ::umask(0);
-    ::umask(found);
-    return found;
-  }();
-  ::fchmod(fd, 0666 & ~mask);
-  return OutputFile(fd, target, pattern, true);
+  const int slot = take_slot();
+  if (slot < 0) {
+    return tl::unexpected(
+        fmt::format("more than {} output files at once", kMaxUnfinishedOutputs));
+  }
+  const auto fd = create_temporary(target, slot);
+  if (!fd) {
+    free_slot(slot);
+    return tl::unexpected(std::string(strerror(fd.error())));
+  }
+  return OutputFile(*fd, target, g_unfinished[slot].path, true, slot);
 }
 
 int OutputFile::release_fd() {
@@ -72,6 +136,8 @@ tl::expected<void, std::string> OutputFile::commit() {
     return tl::unexpected(std::string(strerror(errno)));
   }
   committed_ = true;
+  free_slot(slot_);
+  slot_ = -1;
   return {};
 }
 

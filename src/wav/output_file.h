@@ -5,12 +5,21 @@
 #ifndef ZARVEL_WAV_OUTPUT_FILE_H_
 #define ZARVEL_WAV_OUTPUT_FILE_H_
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
 #include <tl/expected.hpp>
 
 namespace zarvel {
+
+// How many temporary files can be open at once; one more fails to open.
+inline constexpr std::size_t kMaxUnfinishedOutputs = 256;
+
+// Removes the temporary file of every output neither committed nor dropped yet, leaving the
+// targets as they were. Async-signal-safe: it is for the handler of a signal that ends the
+// program (Ctrl+C) while files are being written.
+void remove_unfinished_outputs() noexcept;
 
 class OutputFile {
  public:
@@ -33,12 +42,14 @@ class OutputFile {
   tl::expected<void, std::string> commit();
 
  private:
-  OutputFile(int fd, std::filesystem::path target, std::filesystem::path temporary, bool seekable);
+  OutputFile(int fd, std::filesystem::path target, std::filesystem::path temporary, bool seekable,
+             int slot);
 
   int fd_;
   std::filesystem::path target_;
   std::filesystem::path temporary_;  // empty when writing the target directly
   bool seekable_;
+  int slot_;  // where remove_unfinished_outputs finds the temporary file; -1 for none
   bool committed_ = false;
 };
 
