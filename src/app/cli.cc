@@ -174,9 +174,10 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
   convert_config.add_to(*convert, help);
   convert
       ->add_option("FILE_NAME", convert_args.file_names,
-                   help.pick("The tape file (tzx / cdt / tap / csw / pzx), or several: each becomes a wav of its own",
-                             "The tape file (tzx / cdt / tap / csw / pzx), or several: each becomes a wav of its "
-                             "own.\n\nA file that fails is reported by name and the others go "
+                   help.pick("The tape file (tzx / cdt / tap / csw / pzx), or several: each "
+                             "becomes a wav of its own",
+                             "The tape file (tzx / cdt / tap / csw / pzx), or several: each "
+                             "becomes a wav of its own.\n\nA file that fails is reported by name and the others go "
                              "on; the exit status is 1 when any failed."))
       ->required()
       ->type_name("FILE_NAME");
