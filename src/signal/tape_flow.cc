@@ -26,9 +26,10 @@ namespace {
 class FlowWalk {
  public:
   explicit FlowWalk(const std::vector<BlockPtr>& blocks)
-      : blocks_(blocks), loop_end_after_(blocks.size() + 1, blocks.size()) {
+      : blocks_(blocks), kinds_(blocks.size()), loop_end_after_(blocks.size() + 1, blocks.size()) {
     for (std::size_t i = blocks.size(); i-- > 0;) {
-      loop_end_after_[i] = record_of<LoopEnd>(*blocks[i]) ? i : loop_end_after_[i + 1];
+      kinds_[i] = kind_of(*blocks[i]);
+      loop_end_after_[i] = kinds_[i] == Kind::LoopEnd ? i : loop_end_after_[i + 1];
     }
   }
 
@@ -50,6 +51,19 @@ class FlowWalk {
   }
 
  private:
+  // A walk may take a million steps over a few blocks, so what each block does to the flow is
+  // looked up once.
+  enum class Kind : std::uint8_t { Plain, Jump, LoopStart, LoopEnd, Call, Return };
+
+  static Kind kind_of(const Block& block) {
+    if (record_of<JumpToBlock>(block)) return Kind::Jump;
+    if (record_of<LoopStart>(block)) return Kind::LoopStart;
+    if (record_of<LoopEnd>(block)) return Kind::LoopEnd;
+    if (record_of<CallSequence>(block)) return Kind::Call;
+    if (record_of<ReturnFromSequence>(block)) return Kind::Return;
+    return Kind::Plain;
+  }
+
   struct Loop {
     std::size_t block;   // the loop start
     std::uint32_t left;  // repetitions still to come after the one playing
@@ -80,26 +94,30 @@ class FlowWalk {
   }
 
   tl::expected<void, std::string> step() {
-    const Block& block = *blocks_[at_];
-    if (const auto* jump_to = record_of<JumpToBlock>(block)) return jump(jump_to->offset);
-    if (const auto* start = record_of<LoopStart>(block)) return loop_start(start->repititions);
-    if (const auto* sequence = record_of<CallSequence>(block)) return call(*sequence);
-    if (record_of<LoopEnd>(block)) {
-      if (loop_ && loop_->left > 0) {
-        --loop_->left;
-        at_ = loop_->block + 1;
-      } else {
-        loop_.reset();  // a loop end without a loop start is passed over
+    switch (kinds_[at_]) {
+      case Kind::Plain:
         ++at_;
-      }
-      return {};
+        return {};
+      case Kind::Jump:
+        return jump(record_of<JumpToBlock>(*blocks_[at_])->offset);
+      case Kind::LoopStart:
+        return loop_start(record_of<LoopStart>(*blocks_[at_])->repititions);
+      case Kind::Call:
+        return call(*record_of<CallSequence>(*blocks_[at_]));
+      case Kind::LoopEnd:
+        if (loop_ && loop_->left > 0) {
+          --loop_->left;
+          at_ = loop_->block + 1;
+        } else {
+          loop_.reset();  // a loop end without a loop start is passed over
+          ++at_;
+        }
+        return {};
+      case Kind::Return:
+        if (call_) return next_call(call_->next + 1);
+        ++at_;  // a return outside any call is passed over
+        return {};
     }
-    if (record_of<ReturnFromSequence>(block)) {
-      if (call_) return next_call(call_->next + 1);
-      ++at_;  // a return outside any call is passed over
-      return {};
-    }
-    ++at_;
     return {};
   }
 
@@ -168,6 +186,7 @@ class FlowWalk {
   }
 
   const std::vector<BlockPtr>& blocks_;
+  std::vector<Kind> kinds_;
   std::vector<std::size_t> loop_end_after_;  // the first loop end at or after each index
   std::vector<std::size_t> order_;
   std::size_t at_ = 0;
