@@ -121,9 +121,10 @@ std::vector<std::size_t> followed_order(const TzxData& tape) {
     return {};
   }
   fuzz::require(order->size() <= kMaxFlowBlocks, "the flow walked past its cap");
-  for (const std::size_t index : *order) {
-    fuzz::require(index < tape.blocks.size(), "the flow left the tape");
-  }
+  // A flow may be a million blocks long: one pass without a call per block.
+  fuzz::require(std::all_of(order->begin(), order->end(),
+                            [&](std::size_t index) { return index < tape.blocks.size(); }),
+                "the flow left the tape");
   return std::vector<std::size_t>(order->begin(),
                                   order->begin() + std::min<std::size_t>(order->size(), 64));
 }

@@ -26,19 +26,20 @@ namespace {
 class FlowWalk {
  public:
   explicit FlowWalk(const std::vector<BlockPtr>& blocks)
-      : blocks_(blocks), kinds_(blocks.size()), loop_end_after_(blocks.size() + 1, blocks.size()) {
+      : blocks_(blocks),
+        kinds_(blocks.size()),
+        loop_end_after_(blocks.size() + 1, blocks.size()),
+        flow_after_(blocks.size() + 1, blocks.size()) {
     for (std::size_t i = blocks.size(); i-- > 0;) {
       kinds_[i] = kind_of(*blocks[i]);
       loop_end_after_[i] = kinds_[i] == Kind::LoopEnd ? i : loop_end_after_[i + 1];
+      flow_after_[i] = kinds_[i] != Kind::Plain ? i : flow_after_[i + 1];
     }
   }
 
   tl::expected<std::vector<std::size_t>, std::string> run() {
     while (at_ < blocks_.size()) {
-      if (order_.size() == kMaxFlowBlocks) {
-        return fail(fmt::format("the tape's flow is too long: it plays more than {} blocks",
-                                kMaxFlowBlocks));
-      }
+      if (order_.size() == kMaxFlowBlocks) return too_long();
       order_.push_back(at_);
       if (auto stepped = step(); !stepped) return tl::unexpected(std::move(stepped.error()));
     }
@@ -79,6 +80,10 @@ class FlowWalk {
   static tl::unexpected<std::string> fail(std::string message) {
     return tl::unexpected(std::move(message));
   }
+  static tl::unexpected<std::string> too_long() {
+    return fail(
+        fmt::format("the tape's flow is too long: it plays more than {} blocks", kMaxFlowBlocks));
+  }
 
   // The block `offset` blocks from `from`, or a message for one outside the tape.
   tl::expected<std::size_t, std::string> target(std::size_t from, std::int16_t offset,
@@ -105,6 +110,9 @@ class FlowWalk {
       case Kind::Call:
         return call(*record_of<CallSequence>(*blocks_[at_]));
       case Kind::LoopEnd:
+        if (loop_ && loop_->left > 0 && flow_after_[loop_->block + 1] == at_) {
+          return repeat_plain_loop();
+        }
         if (loop_ && loop_->left > 0) {
           --loop_->left;
           at_ = loop_->block + 1;
@@ -135,6 +143,22 @@ class FlowWalk {
       }
     }
     at_ = *to;
+    return {};
+  }
+
+  // At the end of the first pass of a loop whose blocks do nothing to the flow, the passes
+  // still to come are the same blocks again: they are added at once, not walked.
+  tl::expected<void, std::string> repeat_plain_loop() {
+    const std::size_t pass = at_ - loop_->block;  // the loop's blocks and its end
+    if (loop_->left > (kMaxFlowBlocks - order_.size()) / pass) return too_long();
+    const std::size_t start = order_.size() - pass;
+    order_.resize(order_.size() + pass * loop_->left);
+    for (std::size_t copy = 1; copy <= loop_->left; ++copy) {
+      std::copy_n(order_.begin() + static_cast<std::ptrdiff_t>(start), pass,
+                  order_.begin() + static_cast<std::ptrdiff_t>(start + copy * pass));
+    }
+    loop_.reset();
+    ++at_;
     return {};
   }
 
@@ -188,6 +212,7 @@ class FlowWalk {
   const std::vector<BlockPtr>& blocks_;
   std::vector<Kind> kinds_;
   std::vector<std::size_t> loop_end_after_;  // the first loop end at or after each index
+  std::vector<std::size_t> flow_after_;  // the first block at or after each index that is not plain
   std::vector<std::size_t> order_;
   std::size_t at_ = 0;
   std::optional<Loop> loop_;

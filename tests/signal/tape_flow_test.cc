@@ -147,6 +147,41 @@ TEST(TapeFlow, AFlowLongerThanTheCapIsRefused) {
   EXPECT_EQ(order.error(), "the tape's flow is too long: it plays more than 1048576 blocks");
 }
 
+// A loop of plain blocks is repeated at once rather than walked; it must end exactly where
+// walking ends. One block in the loop that is passed over makes the walk go step by step.
+TEST(TapeFlow, ALoopUpToTheCapPlaysAndOneBlockMoreIsRefused) {
+  // The loop start, 65535 passes of 15 blocks and the loop end, then 15 blocks: 2^20 in all.
+  for (const bool walked : {false, true}) {
+    for (const int after : {15, 16}) {
+      SCOPED_TRACE(::testing::Message() << (walked ? "walked" : "repeated") << ", " << after);
+      TapeBuilder builder;
+      builder.header().loop_start(65535);
+      for (int i = 0; i < 14; ++i) builder.pure_tone(2168, 1);
+      if (walked) {
+        builder.return_from_sequence();
+      } else {
+        builder.pure_tone(667, 1);
+      }
+      builder.loop_end();
+      for (int i = 0; i < after; ++i) builder.pure_tone(855, 1);
+      const TzxData tape = read(builder);
+      const auto order = play_order(tape.blocks, true);
+      if (after == 16) {
+        ASSERT_FALSE(order);
+        EXPECT_EQ(order.error(), "the tape's flow is too long: it plays more than 1048576 blocks");
+        continue;
+      }
+      ASSERT_TRUE(order) << order.error();
+      ASSERT_EQ(order->size(), kMaxFlowBlocks);
+      // The last pass of the loop, then the blocks after it.
+      EXPECT_EQ((*order)[kMaxFlowBlocks - 31], 1u);
+      EXPECT_EQ((*order)[kMaxFlowBlocks - 16], 16u);
+      EXPECT_EQ((*order)[kMaxFlowBlocks - 15], 17u);
+      EXPECT_EQ(order->back(), 31u);
+    }
+  }
+}
+
 TEST(TapeFlow, StopBlocks) {
   const TzxData tape =
       read(TapeBuilder().header().pause(0).pause(1).stop_tape_if_48k().pure_tone(2168, 1));
