@@ -70,6 +70,29 @@ tl::unexpected<std::string> write_failure(const std::string& error) {
   return tl::unexpected(fmt::format("Cannot write output wav file: {}", error));
 }
 
+std::string too_long_for_wav() {
+  return fmt::format("the signal is longer than a WAV file can hold ({} samples)", kMaxWavSamples);
+}
+
+// Whether the signal is surely too long for a WAV file, told from the waveforms' playing
+// times before a sample is made: a tiny tape can declare days of sound, which would otherwise
+// be rendered (and written out) up to the limit before it failed. Each waveform rounds its
+// pulses to samples by its own running total, so a signal just past the limit by its times
+// may still fit; that narrow band is left to the writer's own check.
+bool surely_too_long(const ConfigRef& config, const std::vector<BlockPtr>& blocks,
+                     std::span<const std::size_t> order) {
+  Duration total{0};
+  std::uint64_t waveforms = 0;
+  (void)each_waveform(config, blocks, order, [&](Waveform& waveform) -> tl::expected<void, std::string> {
+    total = saturating_add(total, waveform.duration().value_or(Duration{0}));
+    ++waveforms;
+    return {};
+  });
+  const double samples = to_seconds(total) * config->sample_rate;
+  const double slack = static_cast<double>(kMaxWavSamples) / 100 + static_cast<double>(waveforms);
+  return samples > static_cast<double>(kMaxWavSamples) + slack;
+}
+
 struct SndfileCloser {
   void operator()(SNDFILE* file) const { sf_close(file); }
 };
@@ -100,8 +123,7 @@ class PcmWriter {
     // The RIFF size field counts 36 header bytes and two bytes a sample; past that the
     // file's sizes would wrap and players would read a short or garbled file.
     if (count > kMaxWavSamples - written_) {
-      return tl::unexpected(fmt::format(
-          "the signal is longer than a WAV file can hold ({} samples)", kMaxWavSamples));
+      return tl::unexpected(too_long_for_wav());
     }
     to_pcm16(std::span(samples_).first(count), pcm_, scale_);
     if (auto written = sink_(std::span<const std::int16_t>(pcm_).first(count)); !written) {
@@ -149,6 +171,7 @@ void to_pcm16(std::span<const float> in, std::span<std::int16_t> out, float scal
 tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config,
                                           const std::vector<BlockPtr>& blocks,
                                           std::span<const std::size_t> order) {
+  if (surely_too_long(config, blocks, order)) return write_failure(too_long_for_wav());
   SF_INFO info{};
   info.samplerate = static_cast<int>(std::min<std::uint32_t>(config->sample_rate, INT32_MAX));
   info.channels = 1;
@@ -211,11 +234,9 @@ std::array<std::uint8_t, kWavHeaderSize> wav_header(std::uint32_t sample_rate,
 tl::expected<void, std::string> stream_wav(int fd, const ConfigRef& config,
                                            const std::vector<BlockPtr>& blocks,
                                            std::span<const std::size_t> order) {
+  if (surely_too_long(config, blocks, order)) return write_failure(too_long_for_wav());
   const std::uint64_t samples = count_samples(config, blocks, order);
-  if (samples > kMaxWavSamples) {
-    return write_failure(
-        fmt::format("the signal is longer than a WAV file can hold ({} samples)", kMaxWavSamples));
-  }
+  if (samples > kMaxWavSamples) return write_failure(too_long_for_wav());
   const auto header = wav_header(config->sample_rate, static_cast<std::uint32_t>(samples));
   if (auto written = write_all(fd, std::as_bytes(std::span(header))); !written) {
     const std::string error = write_error(written.error());

@@ -297,14 +297,37 @@ TEST(ConvertCommand, OutputFailuresLeaveNothingBehind) {
 }
 
 // A WAV file counts its bytes in 32 bits: a longer signal must stop with a message rather
-// than leave a file whose sizes have wrapped. 65.5 s at 40 MHz is 2.6 G samples.
+// than leave a file whose sizes have wrapped. A signal far too long is refused before anything
+// is written (so /dev/full, which fails every write, still gets that message): a tiny tape can
+// declare days of sound. One just past the limit is stopped by the writer when it gets there.
 TEST(ConvertCommand, SignalLongerThanAWavCanHoldStops) {
-  const auto tape = TapeBuilder().header().pause(65535).write();
-  const auto result = run_zarvel({"convert", "-s", "40000000", "-o", "/dev/null", tape.string()});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, fmt::format("Cannot write output wav file: the signal is longer than a "
-                                    "WAV file can hold ({} samples)\n",
-                                    kMaxWavSamples));
+  struct Case {
+    const char* name;
+    TapeBuilder tape;
+    const char* suffix;
+    const char* rate;
+    const char* target;
+  };
+  const Case cases[] = {
+      // 65.5 s at 40 MHz is 2.6 G samples.
+      {"far too long", TapeBuilder().header().pause(65535), ".tzx", "40000000",
+       "/dev/full"},
+      // 32767 pulses of 2^31 T-states: some 230 days.
+      {"a few PZX bytes of days", TapeBuilder().pzx_header().pzx_pulses({{32767, 0x7FFFFFFF}}),
+       ".pzx", "44100", "/dev/full"},
+      // 65535 ms at 32.769 MHz is 32786 samples past the limit.
+      {"just past the limit", TapeBuilder().header().pause(65535), ".tzx", "32769000",
+       "/dev/null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto tape = c.tape.write(c.suffix);
+    const auto result = run_zarvel({"convert", "-s", c.rate, "-o", c.target, tape.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, fmt::format("Cannot write output wav file: the signal is longer than a "
+                                      "WAV file can hold ({} samples)\n",
+                                      kMaxWavSamples));
+  }
 }
 
 // "-o -" writes the same bytes as a file, sizes in the header included, though nothing is
