@@ -1,4 +1,5 @@
-// A sequence of calls to other blocks (0x26); described, not followed.
+// A sequence of calls to other blocks (0x26), each played up to its return block. Followed only
+// when the tape's flow is (signal/tape_flow); otherwise it makes no sound.
 #ifndef ZARVEL_TAPE_BLOCKS_CALL_SEQUENCE_H_
 #define ZARVEL_TAPE_BLOCKS_CALL_SEQUENCE_H_
 

@@ -1,4 +1,4 @@
-// A jump to another block (0x23); described, not followed.
+// A jump to another block (0x23), taken only when the tape's flow is followed (signal/tape_flow).
 #ifndef ZARVEL_TAPE_BLOCKS_JUMP_TO_BLOCK_H_
 #define ZARVEL_TAPE_BLOCKS_JUMP_TO_BLOCK_H_
 

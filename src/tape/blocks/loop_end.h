@@ -1,4 +1,5 @@
-// The end of a loop (0x25); the loop is described, not repeated. It has no body.
+// The end of a loop (0x25); the loop repeats only when the tape's flow is followed. It has no
+// body.
 #ifndef ZARVEL_TAPE_BLOCKS_LOOP_END_H_
 #define ZARVEL_TAPE_BLOCKS_LOOP_END_H_
 

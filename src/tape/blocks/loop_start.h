@@ -1,4 +1,5 @@
-// The start of a loop (0x24); the repetitions are described, not played.
+// The start of a loop (0x24); its repetitions are played only when the tape's flow is followed
+// (signal/tape_flow).
 #ifndef ZARVEL_TAPE_BLOCKS_LOOP_START_H_
 #define ZARVEL_TAPE_BLOCKS_LOOP_START_H_
 

@@ -1,4 +1,5 @@
-// The pause command (0x20): silence for a number of milliseconds.
+// The pause command (0x20): silence for a number of milliseconds. A pause of 0 stops the tape,
+// which play obeys when the tape's flow is followed.
 #ifndef ZARVEL_TAPE_BLOCKS_PAUSE_OR_STOP_TAPE_COMMAND_H_
 #define ZARVEL_TAPE_BLOCKS_PAUSE_OR_STOP_TAPE_COMMAND_H_
 

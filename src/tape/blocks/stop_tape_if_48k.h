@@ -1,4 +1,4 @@
-// Stop the tape on a 48K machine (0x2A); described, never acted on.
+// Stop the tape on a 48K machine (0x2A); play stops there when the tape's flow is followed.
 #ifndef ZARVEL_TAPE_BLOCKS_STOP_TAPE_IF_48K_H_
 #define ZARVEL_TAPE_BLOCKS_STOP_TAPE_IF_48K_H_
 
