@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdint>
 #include <span>
+#include <typeindex>
+#include <typeinfo>
 
 #include "fuzz_input.h"
 #include "fuzz_targets.h"
@@ -22,7 +24,7 @@ namespace {
 
 constexpr std::size_t kDrained = 1024;  // samples taken at a waveform's start and near its end
 constexpr std::size_t kCompared = 256;  // samples where `fill` is held to `next`
-constexpr std::size_t kFullyChecked = 48;  // waveforms per render given every check
+constexpr std::size_t kFullyChecked = 16;  // waveforms per render given every check
 
 // Settings at and beyond the ends of their ranges.
 constexpr std::array<Config, 8> kConfigs = {{
@@ -132,13 +134,19 @@ std::vector<std::size_t> followed_order(const TzxData& tape) {
 void render(const TzxData& tape, const ConfigRef& config, const std::vector<std::size_t>& order) {
   TapeSignal signal(config);
   std::size_t checked = 0;
+  std::vector<std::type_index> kinds_checked;
   for (const std::size_t index : order) {
     std::vector<WaveformPtr> waveforms = signal.next(*tape.blocks[index]);
     fuzz::require(!waveforms.empty(), "a block gave no waveform");
     for (const WaveformPtr& waveform : waveforms) {
       // A tape of hundreds of tiny blocks repeats the same few kinds: the costly checks go
-      // to the first waveforms, and every one is still drained.
-      if (checked++ < kFullyChecked) {
+      // to the first waveforms and to the first of each kind, and every one is still drained.
+      const Waveform& current = *waveform;
+      const std::type_index kind = typeid(current);
+      const bool new_kind =
+          std::find(kinds_checked.begin(), kinds_checked.end(), kind) == kinds_checked.end();
+      if (new_kind) kinds_checked.push_back(kind);
+      if (checked++ < kFullyChecked || new_kind) {
         look_at(*waveform);
         check_fill_matches_next(*waveform);
         seek_around(*waveform);
