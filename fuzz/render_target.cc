@@ -117,18 +117,24 @@ void drain(Waveform& waveform) {
 // The tape's flow, followed: the walk ends, within its cap, on blocks of the tape, or gives a
 // message. The start of the order is rendered.
 std::vector<std::size_t> followed_order(const TzxData& tape) {
-  const auto order = play_order(tape.blocks, true);
-  if (!order) {
-    fuzz::require(!order.error().empty(), "a flow refused without a message");
+  const auto flow = tape_flow(tape.blocks, true);
+  if (!flow) {
+    fuzz::require(!flow.error().empty(), "a flow refused without a message");
     return {};
   }
-  fuzz::require(order->size() <= kMaxFlowBlocks, "the flow walked past its cap");
+  fuzz::require(flow->size() <= kMaxFlowBlocks, "the flow walked past its cap");
   // A flow may be a million blocks long: one pass without a call per block.
-  fuzz::require(std::all_of(order->begin(), order->end(),
-                            [&](std::size_t index) { return index < tape.blocks.size(); }),
-                "the flow left the tape");
-  return std::vector<std::size_t>(order->begin(),
-                                  order->begin() + std::min<std::size_t>(order->size(), 64));
+  std::vector<std::size_t> start;
+  std::size_t walked = 0;
+  bool inside = true;
+  for (const std::size_t index : *flow) {
+    inside = inside && index < tape.blocks.size();
+    if (start.size() < 64) start.push_back(index);
+    ++walked;
+  }
+  fuzz::require(inside, "the flow left the tape");
+  fuzz::require(walked == flow->size(), "the walk is not as long as the checked flow");
+  return start;
 }
 
 void render(const TzxData& tape, const ConfigRef& config, const std::vector<std::size_t>& order) {
@@ -164,17 +170,19 @@ void render_target(std::span<const std::uint8_t> bytes) {
   const auto tape = read_tape(bytes);
   if (!tape) return;
   static const ConfigRef standard = make_config();
-  const auto file_order = play_order(tape->blocks, false);
-  fuzz::require(file_order.has_value(), "file order refused");
+  const auto file_flow = tape_flow(tape->blocks, false);
+  fuzz::require(file_flow.has_value(), "file order refused");
+  std::vector<std::size_t> file_order;
+  for (const std::size_t index : *file_flow) file_order.push_back(index);
   // One render in file order, with settings picked by the input's last byte: the standard
   // ones for half the inputs, so the common paths get most of the time.
   const std::uint8_t pick = bytes.back();
   render(*tape, pick < 128 ? standard : make_config(kConfigs[pick % kConfigs.size()]),
-         *file_order);
+         file_order);
   // The flow's order is rendered again only where it differs from the file's.
   const std::vector<std::size_t> followed = followed_order(*tape);
-  if (followed.size() > file_order->size() ||
-      !std::equal(followed.begin(), followed.end(), file_order->begin())) {
+  if (followed.size() > file_order.size() ||
+      !std::equal(followed.begin(), followed.end(), file_order.begin())) {
     render(*tape, standard, followed);
   }
 }

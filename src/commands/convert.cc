@@ -26,7 +26,7 @@ std::filesystem::path wav_path_for(const std::string& tape_file_name,
 namespace {
 
 Result<> convert_to_standard_output(const ConfigRef& config, const TzxData& tape,
-                                    std::span<const std::size_t> order) {
+                                    const TapeFlow& order) {
   // A WAV file's bytes would scramble a terminal.
   if (::isatty(STDOUT_FILENO)) {
     return tl::unexpected(Failure{"Cannot open output wav file: standard output is a terminal"});
@@ -42,7 +42,7 @@ Result<> convert_to_standard_output(const ConfigRef& config, const TzxData& tape
 
 Result<> convert(const std::filesystem::path& path, const ConfigRef& config, TzxData tape,
                  bool follow_flow) {
-  const auto order = play_order(tape.blocks, follow_flow);
+  const auto order = tape_flow(tape.blocks, follow_flow);
   if (!order) return tl::unexpected(Failure{fmt::format("Error: {}", order.error())});
   if (path == kStandardOutput) return convert_to_standard_output(config, tape, *order);
   std::optional<std::string> failure;

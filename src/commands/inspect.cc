@@ -100,8 +100,7 @@ std::string_view block_name(const Block& block) {
 // following the flow). Each block is written as soon as it is made, so a tape of a million
 // blocks never sits in memory as one tree.
 void list_json(Listing& listing, const std::string& file_name, const ConfigRef& config,
-               bool waveforms, const TzxData& tape, std::span<const std::size_t> order,
-               bool follow_flow) {
+               bool waveforms, const TzxData& tape, const TapeFlow& order, bool follow_flow) {
   nlohmann::ordered_json head;
   head["file"] = file_name;
   head["platform"] = platform_name(config->platform);
@@ -141,7 +140,7 @@ void list_json(Listing& listing, const std::string& file_name, const ConfigRef& 
 
 Result<> inspect(const std::string& file_name, const ConfigRef& config, bool waveforms,
                  const TzxData& tape, std::FILE* out, ListingFormat format, bool follow_flow) {
-  const auto order = play_order(tape.blocks, follow_flow);
+  const auto order = tape_flow(tape.blocks, follow_flow);
   if (!order) return tl::unexpected(Failure{fmt::format("Error: {}", order.error())});
   Listing listing(out);
   if (format == ListingFormat::Json) {

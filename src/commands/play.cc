@@ -32,7 +32,7 @@ class CollectedLines final : public LineSink {
 bool has_sound(const std::vector<BlockPtr>& blocks, const PlayOrder& order,
                const ConfigRef& config) {
   TapeSignal signal(config);
-  for (const std::size_t index : order.blocks) {
+  for (const std::size_t index : order.flow) {
     for (const WaveformPtr& waveform : signal.next(*blocks[index])) {
       if (waveform->duration().value_or(Duration::zero()) > Duration::zero()) return true;
     }
@@ -52,7 +52,7 @@ TerminalResult<void> list_passed_blocks(InlineView& view, const TapePlayer& play
   while (listed < player.current_block()) {
     const Block& block = player.block(listed);
     std::vector<Line> lines{history_line(player.block_number(listed), player.tape_block_count(),
-                                         player.block_durations()[listed], block.text())};
+                                         player.block_duration(listed), block.text())};
     CollectedLines details;
     block.add_details(details);
     for (const std::string& line : details.lines) lines.push_back(detail_line(line));
@@ -113,7 +113,8 @@ bool handle_key(const KeyEvent& key, TapePlayer& player, bool& redraw) {
       player.toggle_pause();
       break;
     case PlayAction::PreviousBlock:
-      target = previous_block(player.current_block(), player.block_durations());
+      target = previous_block(player.current_block(),
+                              [&](std::size_t index) { return player.block_duration(index); });
       break;
     case PlayAction::NextBlock:
       target = next_block(player.current_block(), player.block_count());
@@ -215,13 +216,12 @@ Result<> run_view(Terminal& terminal, const std::string& file_name, const Config
 // The blocks as heard, and with a followed flow the stops: a stop-the-tape block always, a
 // stop-if-48K block on a 48K machine.
 tl::expected<PlayOrder, std::string> heard_order(const TzxData& tape, const PlayOptions& options) {
-  auto blocks = play_order(tape.blocks, options.follow_flow);
-  if (!blocks) return tl::unexpected(std::move(blocks.error()));
-  PlayOrder order;
-  order.blocks = std::move(*blocks);
+  auto flow = tape_flow(tape.blocks, options.follow_flow);
+  if (!flow) return tl::unexpected(std::move(flow.error()));
+  PlayOrder order{std::move(*flow), {}};
   if (!options.follow_flow) return order;
-  for (const std::size_t index : order.blocks) {
-    const TapeStop stop = tape_stop(*tape.blocks[index]);
+  for (const BlockPtr& block : tape.blocks) {
+    const TapeStop stop = tape_stop(*block);
     order.stops.push_back(stop == TapeStop::Always ||
                           (stop == TapeStop::On48K && options.machine_48k));
   }

@@ -19,11 +19,10 @@ PlayAction play_action(const KeyEvent& key) {
   }
 }
 
-std::optional<std::size_t> previous_block(std::size_t current,
-                                          const std::vector<Duration>& block_durations) {
+std::optional<std::size_t> previous_block(
+    std::size_t current, const std::function<Duration(std::size_t)>& block_duration) {
   if (current == 0) return std::nullopt;
-  const bool silent_before =
-      current - 1 < block_durations.size() && block_durations[current - 1] == Duration::zero();
+  const bool silent_before = block_duration(current - 1) == Duration::zero();
   if (silent_before && current >= 2) return current - 2;
   return current - 1;
 }

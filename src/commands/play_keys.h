@@ -3,8 +3,8 @@
 #define ZARVEL_COMMANDS_PLAY_KEYS_H_
 
 #include <cstddef>
+#include <functional>
 #include <optional>
-#include <vector>
 
 #include "waveform/duration.h"
 #include "terminal/keys.h"
@@ -17,11 +17,11 @@ enum class PlayAction { None, Finish, TogglePause, PreviousBlock, NextBlock };
 // Ctrl+C, which finishes whatever kind of event it comes as.
 PlayAction play_action(const KeyEvent& key);
 
-// The block the left arrow goes to from block `current`; nullopt on the first block. The
-// position never rests in a block without sound, so such a block just before the current
-// one is stepped over.
-std::optional<std::size_t> previous_block(std::size_t current,
-                                          const std::vector<Duration>& block_durations);
+// The block the left arrow goes to from block `current`, given how long each block before it
+// lasts; nullopt on the first block. The position never rests in a block without sound, so
+// such a block just before the current one is stepped over.
+std::optional<std::size_t> previous_block(
+    std::size_t current, const std::function<Duration(std::size_t)>& block_duration);
 
 // The block the right arrow goes to; nullopt on the last block.
 std::optional<std::size_t> next_block(std::size_t current, std::size_t block_count);

@@ -182,8 +182,7 @@ PlayFrame play_frame(const TapePlayer& player) {
   frame.block_index = block < player.block_count() ? player.block_number(block) : block;
   frame.block_count = player.tape_block_count();
   if (block < player.block_count()) frame.block_text = player.block(block).text();
-  if (block < player.block_durations().size())
-    frame.block_duration = player.block_durations()[block];
+  if (block < player.block_count()) frame.block_duration = player.block_duration(block);
   if (player.current_waveform() < player.waveform_count()) {
     const Waveform& waveform = player.current_waveform_copy();
     frame.waveform_text = waveform.text();

@@ -1,6 +1,7 @@
 #include "play/player.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <thread>
 
@@ -17,30 +18,6 @@ class SteadyPlayerClock final : public PlayerClock {
   void sleep_for(Duration duration) override { std::this_thread::sleep_for(duration); }
 };
 
-// The item that a position falls in: the first index whose duration is larger than what
-// is left of the position, so an item lasting no time is never chosen. `index` is absent
-// when the position is at or past the end; `offset` is then what lies beyond the end.
-struct ItemAt {
-  std::optional<std::size_t> index;
-  Duration offset;
-};
-
-ItemAt item_at(const std::vector<Duration>& durations, Duration position) {
-  Duration rest = position;
-  for (std::size_t i = 0; i < durations.size(); ++i) {
-    if (rest < durations[i]) return {i, rest};
-    rest -= durations[i];
-  }
-  return {std::nullopt, rest};
-}
-
-std::pair<Duration, Duration> progress_in(const std::vector<Duration>& durations,
-                                          Duration position) {
-  const ItemAt at = item_at(durations, position);
-  if (at.index) return {at.offset, durations[*at.index]};
-  return {at.offset, durations.empty() ? Duration::zero() : durations.front()};
-}
-
 }  // namespace
 
 std::shared_ptr<PlayerClock> steady_player_clock() { return std::make_shared<SteadyPlayerClock>(); }
@@ -55,46 +32,107 @@ std::optional<std::uint32_t> buffer_frames(const Config& config) {
 TapePlayer::TapePlayer(std::unique_ptr<AudioSink> sink, ConfigRef config,
                        const std::vector<BlockPtr>& blocks, std::shared_ptr<PlayerClock> clock)
     : TapePlayer(std::move(sink), std::move(config), blocks,
-                 PlayOrder{file_order(blocks.size()), {}}, std::move(clock)) {}
+                 PlayOrder{TapeFlow::file_order(blocks.size()), {}}, std::move(clock)) {}
 
 TapePlayer::TapePlayer(std::unique_ptr<AudioSink> sink, ConfigRef config,
                        const std::vector<BlockPtr>& blocks, const PlayOrder& order,
                        std::shared_ptr<PlayerClock> clock)
-    : block_numbers_(order.blocks),
-      tape_block_count_(blocks.size()),
+    : flow_(order.flow),
       stops_(order.stops),
       sink_(std::move(sink)),
       config_(std::move(config)),
       clock_(std::move(clock)),
       placeholder_(std::make_unique<EmptyWaveform>(config_)) {
   sink_->pause();
-  stops_.resize(order.blocks.size());
+  stops_.resize(blocks.size());
+  any_stop_ = std::find(stops_.begin(), stops_.end(), true) != stops_.end();
   tape_blocks_.reserve(blocks.size());
   for (const BlockPtr& block : blocks) tape_blocks_.push_back(block->clone());
-  first_waveforms_.reserve(order.blocks.size());
-  block_durations_.reserve(order.blocks.size());
-  block_starts_.reserve(order.blocks.size());
-  signal_states_.reserve(order.blocks.size());
-  TapeSignal signal(config_);
-  for (const std::size_t index : order.blocks) {
-    first_waveforms_.push_back(waveform_durations_.size());
-    block_starts_.push_back(total_duration_);
-    signal_states_.push_back(signal.state());
-    Duration block_duration{0};
-    // Built here only to be measured; they are built again when the sound reaches them.
-    for (const WaveformPtr& waveform : signal.next(*tape_blocks_[index])) {
-      const Duration duration =
-          std::max(waveform->duration().value_or(Duration::zero()), Duration::zero());
-      block_duration = saturating_add(block_duration, duration);
-      total_duration_ = saturating_add(total_duration_, duration);
-      waveform_durations_.push_back(duration);
+  // One walk of the whole flow for the totals and the marks.
+  Place at;
+  at.cursor = flow_.begin();
+  bool first_waveform = true;
+  for (; at.index < block_count(); step(at)) {
+    if (at.index % kMarkSpacing == 0) marks_.push_back(at);
+    const BlockSound& heard = sound(at);
+    if (at.index == 0) first_block_duration_ = heard.duration;
+    if (first_waveform && !heard.waveforms.empty()) {
+      first_waveform_duration_ = heard.waveforms.front();
+      first_waveform = false;
     }
-    block_durations_.push_back(block_duration);
   }
+  total_duration_ = at.start;
+  waveform_count_ = at.first_waveform;
+  looked_up_ = current_place_ = marks_.empty() ? at : marks_.front();
   next_stop_ = stop_from(0, std::nullopt);
   queue_ahead();
   // Leading blocks that last no time are never current, not even before the first turn.
   update_position();
+}
+
+const TapePlayer::BlockSound& TapePlayer::sound(std::size_t number, TapeSignal::State state) const {
+  const std::size_t key = number * 4 + (state.level ? 2 : 0) + (state.pulse_open ? 1 : 0);
+  auto [at, added] = sounds_.try_emplace(key);
+  BlockSound& heard = at->second;
+  if (added) {
+    TapeSignal signal(config_, state);
+    // Built here only to be measured; they are built again when the sound reaches them.
+    for (const WaveformPtr& waveform : signal.next(*tape_blocks_[number])) {
+      const Duration duration =
+          std::max(waveform->duration().value_or(Duration::zero()), Duration::zero());
+      heard.duration = saturating_add(heard.duration, duration);
+      heard.waveforms.push_back(duration);
+    }
+    heard.end = signal.state();
+  }
+  return heard;
+}
+
+void TapePlayer::step(Place& place) const {
+  const BlockSound& heard = sound(place);
+  ++place.cursor;
+  ++place.index;
+  place.state = heard.end;
+  place.start = saturating_add(place.start, heard.duration);
+  place.first_waveform += heard.waveforms.size();
+}
+
+template <typename Before>
+TapePlayer::Place TapePlayer::start_before(Before before) const {
+  // The last mark before: marks come in the order of every measure of place.
+  const auto after = std::partition_point(marks_.begin(), marks_.end(), before);
+  Place from = marks_[static_cast<std::size_t>(after - marks_.begin()) - 1];
+  for (const Place* near : std::array<const Place*, 2>{&looked_up_, &current_place_}) {
+    if (near->index > from.index && near->index < block_count() && before(*near)) from = *near;
+  }
+  return from;
+}
+
+TapePlayer::Place TapePlayer::place(std::size_t index) const {
+  Place at = start_before([&](const Place& p) { return p.index <= index; });
+  while (at.index < index) step(at);
+  looked_up_ = at;
+  return at;
+}
+
+std::optional<TapePlayer::Place> TapePlayer::place_at(Duration position) const {
+  if (block_count() == 0 || position >= total_duration_) return std::nullopt;
+  Place at = start_before([&](const Place& p) { return p.start <= position; });
+  // A block that lasts no time never holds the position.
+  while (position - at.start >= sound(at).duration) step(at);
+  looked_up_ = at;
+  return at;
+}
+
+TapePlayer::Place TapePlayer::place_of_waveform(std::size_t waveform) const {
+  Place at = start_before([&](const Place& p) { return p.first_waveform <= waveform; });
+  while (waveform >= at.first_waveform + sound(at).waveforms.size()) step(at);
+  looked_up_ = at;
+  return at;
+}
+
+Duration TapePlayer::block_duration(std::size_t index) const {
+  return sound(place(index)).duration;
 }
 
 void TapePlayer::play() {
@@ -139,7 +177,7 @@ void TapePlayer::seek_to_block(std::size_t index) {
   sink_->stop();
   sink_->clear();
   const std::size_t target = block_count() == 0 ? 0 : std::min(index, block_count() - 1);
-  accumulated_ = block_count() == 0 ? Duration::zero() : block_starts_[target];
+  accumulated_ = block_count() == 0 ? Duration::zero() : place(target).start;
   update_position();
   stopped_by_.reset();
   // A stop moved to is passed, and so is any other at the same moment; the later ones hold.
@@ -154,15 +192,15 @@ void TapePlayer::seek_to_block(std::size_t index) {
 void TapePlayer::refill() {
   if (paused_) return;
   if (next_stop_) {
-    const Duration stop_at = block_starts_[*next_stop_];
+    const Duration stop_at = next_stop_->start;
     if (position() >= stop_at) {
       // Nothing past the stop was queued, so the sound has stopped there already.
       sink_->pause();
       accumulated_ = stop_at;
       paused_ = true;
-      stopped_by_ = block_numbers_[*next_stop_];
+      stopped_by_ = *next_stop_->cursor;
       // Stops that follow with no sound in between would stop the tape again at once.
-      next_stop_ = stop_from(*next_stop_ + 1, stop_at);
+      next_stop_ = stop_from(next_stop_->index + 1, stop_at);
       update_position();
       return;
     }
@@ -179,7 +217,7 @@ bool TapePlayer::finished() const {
 }
 
 std::size_t TapePlayer::queue_limit() const {
-  return next_stop_ ? first_waveforms_[*next_stop_] : waveform_count();
+  return next_stop_ ? next_stop_->first_waveform : waveform_count();
 }
 
 void TapePlayer::queue_ahead() {
@@ -193,16 +231,14 @@ void TapePlayer::queue_ahead() {
 }
 
 TapePlayer::BuiltBlock& TapePlayer::built_block(std::size_t waveform) const {
-  // The last played block starting at or before the waveform: blocks without waveforms start
-  // where the next one does.
-  const auto after = std::upper_bound(first_waveforms_.begin(), first_waveforms_.end(), waveform);
-  const auto index = static_cast<std::size_t>(after - first_waveforms_.begin()) - 1;
-  auto [at, added] = built_.try_emplace(index);
+  // Blocks without waveforms never hold one.
+  const Place holder = place_of_waveform(waveform);
+  auto [at, added] = built_.try_emplace(holder.index);
   BuiltBlock& built = at->second;
   if (added) {
-    TapeSignal signal(config_, signal_states_[index]);
-    built.first = first_waveforms_[index];
-    built.pristine = signal.next(block(index));
+    TapeSignal signal(config_, holder.state);
+    built.first = holder.first_waveform;
+    built.pristine = signal.next(*tape_blocks_[*holder.cursor]);
     for (const WaveformPtr& waveform : built.pristine) built.working.push_back(waveform->clone());
   }
   return built;
@@ -223,10 +259,11 @@ void TapePlayer::drop_unneeded_blocks() {
   }
 }
 
-std::optional<std::size_t> TapePlayer::stop_from(std::size_t index,
-                                                 std::optional<Duration> passed) const {
-  for (std::size_t i = index; i < stops_.size(); ++i) {
-    if (stops_[i] && (!passed || block_starts_[i] > *passed)) return i;
+std::optional<TapePlayer::Place> TapePlayer::stop_from(std::size_t index,
+                                                       std::optional<Duration> passed) const {
+  if (!any_stop_ || index >= block_count()) return std::nullopt;
+  for (Place at = place(index); at.index < block_count(); step(at)) {
+    if (stops_[*at.cursor] && (!passed || at.start > *passed)) return at;
   }
   return std::nullopt;
 }
@@ -246,11 +283,22 @@ Duration TapePlayer::position() const {
 }
 
 std::pair<Duration, Duration> TapePlayer::block_progress() const {
-  return progress_in(block_durations_, position());
+  const Duration now = position();
+  if (const std::optional<Place> at = place_at(now)) return {now - at->start, sound(*at).duration};
+  // Past the end: what lies beyond it.
+  return {now - total_duration_, first_block_duration_};
 }
 
 std::pair<Duration, Duration> TapePlayer::waveform_progress() const {
-  return progress_in(waveform_durations_, position());
+  const Duration now = position();
+  const std::optional<Place> at = place_at(now);
+  if (!at) return {now - total_duration_, first_waveform_duration_};
+  Duration rest = now - at->start;
+  for (const Duration duration : sound(*at).waveforms) {
+    if (rest < duration) return {rest, duration};
+    rest -= duration;
+  }
+  return {rest, first_waveform_duration_};  // not reached: the block holds the position
 }
 
 Duration TapePlayer::buffer_duration(const Config& config) {
@@ -275,11 +323,16 @@ const Waveform& TapePlayer::current_waveform_copy() const {
 
 void TapePlayer::update_position() {
   const Duration now = position();
-  if (const ItemAt block = item_at(block_durations_, now); block.index) {
-    current_block_ = *block.index;
-  }
-  if (const ItemAt waveform = item_at(waveform_durations_, now); waveform.index) {
-    current_waveform_ = *waveform.index;
+  if (const std::optional<Place> at = place_at(now)) {
+    current_place_ = *at;
+    current_block_ = at->index;
+    Duration rest = now - at->start;
+    current_waveform_ = at->first_waveform;
+    for (const Duration duration : sound(*at).waveforms) {
+      if (rest < duration) break;
+      rest -= duration;
+      ++current_waveform_;
+    }
   }
   drop_unneeded_blocks();
 }

@@ -13,10 +13,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "play/audio_sink.h"
+#include "signal/tape_flow.h"
 #include "signal/tape_signal.h"
 #include "tape/blocks.h"
 #include "waveform/config.h"
@@ -41,21 +43,21 @@ std::shared_ptr<PlayerClock> steady_player_clock();
 // nullopt when the product does not fit in 32 bits.
 std::optional<std::uint32_t> buffer_frames(const Config& config);
 
-// The blocks a player plays, as indices into the tape's blocks in the order they are heard
-// (a block may come more than once), and those of them that stop the tape: the player pauses
-// when it reaches one, as the user's pause would, and plays on when the user says so.
+// The blocks a player plays, in the order they are heard (a block may come more than once),
+// and the tape's blocks that stop the tape when heard: the player pauses when it reaches one,
+// as the user's pause would, and plays on when the user says so.
 struct PlayOrder {
-  std::vector<std::size_t> blocks;
-  std::vector<bool> stops;  // one for each of `blocks`; shorter means no more stops
+  TapeFlow flow;
+  std::vector<bool> stops;  // by the tape's block number; shorter means no more stops
 };
 
 class TapePlayer {
  public:
   static constexpr std::size_t kQueueAhead = 1000;
 
-  // Works out every block's waveform durations (levels carried from block to block,
-  // starting high) and queues the first waveforms on `sink`. Leaves the player and the sink paused. A tape
-  // without blocks gives a player that holds no waveform and queues nothing.
+  // Works out the time line (levels carried from block to block, starting high) and queues the
+  // first waveforms on `sink`. Leaves the player and the sink paused. A tape without blocks gives
+  // a player that holds no waveform and queues nothing.
   TapePlayer(std::unique_ptr<AudioSink> sink, ConfigRef config, const std::vector<BlockPtr>& blocks,
              std::shared_ptr<PlayerClock> clock = steady_player_clock());
   // The same for the blocks heard in `order`. The player's blocks are then the heard ones,
@@ -90,20 +92,21 @@ class TapePlayer {
 
   // The played blocks: block(index) is the one played at `index`, requires index <
   // block_count().
-  std::size_t block_count() const { return block_numbers_.size(); }
-  const Block& block(std::size_t index) const { return *tape_blocks_[block_numbers_[index]]; }
+  std::size_t block_count() const { return flow_.size(); }
+  const Block& block(std::size_t index) const { return *tape_blocks_[block_number(index)]; }
   // The number in the tape (from 0) of played block `index`, and how many the tape has.
-  std::size_t block_number(std::size_t index) const { return block_numbers_[index]; }
-  std::size_t tape_block_count() const { return tape_block_count_; }
+  std::size_t block_number(std::size_t index) const { return *place(index).cursor; }
+  std::size_t tape_block_count() const { return tape_blocks_.size(); }
+  // How long played block `index` lasts.
+  Duration block_duration(std::size_t index) const;
   // The tape's number of the block whose stop paused the player; nullopt once it plays again
   // or when the user paused it.
   std::optional<std::size_t> stopped_by() const { return stopped_by_; }
   // Whether the sound has run out: playing, nothing queued, and not waiting for the clock to
   // reach a stop.
   bool finished() const;
-  const std::vector<Duration>& block_durations() const { return block_durations_; }
   // The waveforms in playing order, all blocks together.
-  std::size_t waveform_count() const { return waveform_durations_.size(); }
+  std::size_t waveform_count() const { return waveform_count_; }
   // The working copy of the waveform at current_waveform(), which the screen shows and seeks;
   // a silent EmptyWaveform when there is none.
   Waveform& current_waveform_copy();
@@ -117,6 +120,42 @@ class TapePlayer {
   const ConfigRef& config() const { return config_; }
 
  private:
+  // Played block `index`'s place on the time line: the flow there, the signal's state at its
+  // start, when it starts and its first waveform among all.
+  struct Place {
+    FlowCursor cursor;
+    std::size_t index = 0;
+    TapeSignal::State state;
+    Duration start{0};
+    std::size_t first_waveform = 0;
+  };
+  // What a tape block gives when heard from a given state.
+  struct BlockSound {
+    std::vector<Duration> waveforms;  // their durations
+    Duration duration{0};
+    TapeSignal::State end;
+  };
+  // A place is kept every kMarkSpacing played blocks; any other is walked to from the nearest
+  // one before it, so the time line costs memory by the file, not by the length of the flow.
+  static constexpr std::size_t kMarkSpacing = 1024;
+
+  // The sound of tape block `number` heard from `state`, worked out once.
+  const BlockSound& sound(std::size_t number, TapeSignal::State state) const;
+  const BlockSound& sound(const Place& place) const { return sound(*place.cursor, place.state); }
+  // The place of the played block after `place`'s.
+  void step(Place& place) const;
+  // Played block `index`'s place; requires index < block_count().
+  Place place(std::size_t index) const;
+  // The place walked from: the latest of a mark, the last place looked up and the current
+  // block's that is at or before the one sought by `before(place)`.
+  template <typename Before>
+  Place start_before(Before before) const;
+  // The played block heard at `position`, skipping those that last no time; nullopt at or
+  // past the end.
+  std::optional<Place> place_at(Duration position) const;
+  // The played block that holds waveform `waveform`; requires waveform < waveform_count().
+  Place place_of_waveform(std::size_t waveform) const;
+
   void update_position();
   // The first waveform not to queue yet: that of the next stop, else the end.
   std::size_t queue_limit() const;
@@ -124,7 +163,7 @@ class TapePlayer {
   void queue_ahead();
   // The first stop among the played blocks from `index` on, if any, leaving out those heard at
   // or before `passed`.
-  std::optional<std::size_t> stop_from(std::size_t index, std::optional<Duration> passed) const;
+  std::optional<Place> stop_from(std::size_t index, std::optional<Duration> passed) const;
 
   // A played block's waveforms: as built, for the sink's copies, and the working copies.
   struct BuiltBlock {
@@ -138,16 +177,18 @@ class TapePlayer {
   void drop_unneeded_blocks();
 
   std::vector<BlockPtr> tape_blocks_;  // one copy of each of the tape's blocks
-  std::vector<std::size_t> block_numbers_;
-  std::size_t tape_block_count_ = 0;
-  std::vector<bool> stops_;
-  std::vector<std::size_t> first_waveforms_;  // of each played block
-  std::optional<std::size_t> next_stop_;      // a played block's index
+  TapeFlow flow_;
+  std::vector<bool> stops_;  // by tape block
+  bool any_stop_ = false;
+  std::vector<Place> marks_;  // of played blocks 0, kMarkSpacing, 2 × kMarkSpacing...
+  mutable std::unordered_map<std::size_t, BlockSound> sounds_;  // by tape block and state
+  mutable Place looked_up_;  // the last place found, to walk on from
+  Place current_place_;
+  std::optional<Place> next_stop_;
   std::optional<std::size_t> stopped_by_;
-  std::vector<Duration> block_durations_;
-  std::vector<Duration> block_starts_;  // the position each played block starts at
-  std::vector<TapeSignal::State> signal_states_;  // where each played block starts
-  std::vector<Duration> waveform_durations_;
+  std::size_t waveform_count_ = 0;
+  Duration first_block_duration_{0};
+  Duration first_waveform_duration_{0};
   mutable std::map<std::size_t, BuiltBlock> built_;  // by played block
   Duration total_duration_{0};
   Duration accumulated_{0};

@@ -1,10 +1,6 @@
 #include "signal/tape_flow.h"
 
 #include <algorithm>
-#include <numeric>
-#include <optional>
-#include <set>
-#include <tuple>
 
 #include <fmt/format.h>
 
@@ -18,220 +14,290 @@
 #include "tape/blocks/stop_tape_if_48k.h"
 
 namespace zarvel {
+
+// What each block of the tape does to the flow, read once from the blocks so that a walk
+// neither looks at them again nor depends on them staying alive.
+struct FlowMap {
+  enum class Kind : std::uint8_t { Plain, Jump, LoopStart, LoopEnd, Call, Return };
+  struct Step {
+    Kind kind = Kind::Plain;
+    std::int16_t offset = 0;        // a jump's
+    std::uint16_t repetitions = 0;  // a loop start's
+    std::size_t after_loop = 0;     // a loop start's: the block after the first loop end past it
+    std::size_t first_call = 0;     // a call sequence's offsets in `calls`
+    std::size_t call_count = 0;
+  };
+
+  // Every block once, in file order.
+  explicit FlowMap(std::size_t block_count) : follow(false), size(block_count) {}
+
+  FlowMap(const std::vector<BlockPtr>& blocks, bool follow_flow)
+      : follow(follow_flow), size(blocks.size()) {
+    if (!follow) return;
+    steps.resize(size);
+    flow_after.resize(size + 1, size);
+    std::size_t loop_end = size;  // the first loop end at or after the block looked at
+    for (std::size_t i = size; i-- > 0;) {
+      const Block& block = *blocks[i];
+      Step& step = steps[i];
+      if (const auto* jump = record_of<JumpToBlock>(block)) {
+        step.kind = Kind::Jump;
+        step.offset = jump->offset;
+      } else if (const auto* start = record_of<LoopStart>(block)) {
+        step.kind = Kind::LoopStart;
+        step.repetitions = start->repititions;
+        step.after_loop = std::min(loop_end + 1, size);
+      } else if (const auto* sequence = record_of<CallSequence>(block)) {
+        step.kind = Kind::Call;
+        step.first_call = calls.size();
+        step.call_count = sequence->block_offsets.size();
+        for (const std::uint16_t offset : sequence->block_offsets) {
+          calls.push_back(static_cast<std::int16_t>(offset));
+        }
+      } else if (record_of<LoopEnd>(block)) {
+        step.kind = Kind::LoopEnd;
+        loop_end = i;
+      } else if (record_of<ReturnFromSequence>(block)) {
+        step.kind = Kind::Return;
+      }
+      flow_after[i] = step.kind == Kind::Plain ? flow_after[i + 1] : i;
+    }
+  }
+
+  std::int16_t call_offset(std::size_t sequence, std::size_t index) const {
+    return calls[steps[sequence].first_call + index];
+  }
+
+  bool follow;
+  std::size_t size;
+  std::vector<Step> steps;              // one for each block when following
+  std::vector<std::size_t> flow_after;  // the first block at or after each that is not plain
+  std::vector<std::int16_t> calls;
+};
+
 namespace {
 
-// Walks the flow one block at a time. The walk is deterministic, so a state seen twice means
-// it never ends; every endless walk passes a backward jump again and again, so the states at
-// backward jumps are the ones kept.
-class FlowWalk {
- public:
-  explicit FlowWalk(const std::vector<BlockPtr>& blocks)
-      : blocks_(blocks),
-        kinds_(blocks.size()),
-        loop_end_after_(blocks.size() + 1, blocks.size()),
-        flow_after_(blocks.size() + 1, blocks.size()) {
-    for (std::size_t i = blocks.size(); i-- > 0;) {
-      kinds_[i] = kind_of(*blocks[i]);
-      loop_end_after_[i] = kinds_[i] == Kind::LoopEnd ? i : loop_end_after_[i + 1];
-      flow_after_[i] = kinds_[i] != Kind::Plain ? i : flow_after_[i + 1];
-    }
-  }
+std::size_t number(std::size_t index) { return index + 1; }
 
-  tl::expected<std::vector<std::size_t>, std::string> run() {
-    while (at_ < blocks_.size()) {
-      if (order_.size() == kMaxFlowBlocks) return too_long();
-      order_.push_back(at_);
-      if (auto stepped = step(); !stepped) return tl::unexpected(std::move(stepped.error()));
-    }
-    if (call_) {
-      return fail(
-          fmt::format("the tape's flow never ends: block {} calls block {}, which never returns",
-                      number(call_->block), number(call_->target)));
-    }
-    return std::move(order_);
-  }
+tl::unexpected<std::string> fail(std::string message) { return tl::unexpected(std::move(message)); }
 
- private:
-  // A walk may take a million steps over a few blocks, so what each block does to the flow is
-  // looked up once.
-  enum class Kind : std::uint8_t { Plain, Jump, LoopStart, LoopEnd, Call, Return };
-
-  static Kind kind_of(const Block& block) {
-    if (record_of<JumpToBlock>(block)) return Kind::Jump;
-    if (record_of<LoopStart>(block)) return Kind::LoopStart;
-    if (record_of<LoopEnd>(block)) return Kind::LoopEnd;
-    if (record_of<CallSequence>(block)) return Kind::Call;
-    if (record_of<ReturnFromSequence>(block)) return Kind::Return;
-    return Kind::Plain;
-  }
-
-  struct Loop {
-    std::size_t block;   // the loop start
-    std::uint32_t left;  // repetitions still to come after the one playing
-  };
-  struct Call {
-    std::size_t block;  // the call sequence
-    std::size_t next;   // the call playing now
-    std::size_t target;
-  };
-  using State = std::tuple<std::size_t, std::size_t, std::uint32_t, std::size_t, std::size_t>;
-
-  static std::size_t number(std::size_t index) { return index + 1; }
-  static tl::unexpected<std::string> fail(std::string message) {
-    return tl::unexpected(std::move(message));
-  }
-  static tl::unexpected<std::string> too_long() {
+// The block `offset` blocks from `from`, or a message for one outside the tape.
+tl::expected<std::size_t, std::string> target(const FlowMap& map, std::size_t from,
+                                              std::int16_t offset, std::string_view verb) {
+  const std::int64_t to = static_cast<std::int64_t>(from) + offset;
+  if (to < 0 || to >= static_cast<std::int64_t>(map.size)) {
     return fail(
-        fmt::format("the tape's flow is too long: it plays more than {} blocks", kMaxFlowBlocks));
+        fmt::format("the tape's flow points outside the tape: block {} {} block {}, and the tape "
+                    "has {} blocks",
+                    number(from), verb, to + 1, map.size));
   }
+  return static_cast<std::size_t>(to);
+}
 
-  // The block `offset` blocks from `from`, or a message for one outside the tape.
-  tl::expected<std::size_t, std::string> target(std::size_t from, std::int16_t offset,
-                                                std::string_view verb) const {
-    const std::int64_t to = static_cast<std::int64_t>(from) + offset;
-    if (to < 0 || to >= static_cast<std::int64_t>(blocks_.size())) {
-      return fail(
-          fmt::format("the tape's flow points outside the tape: block {} {} block {}, and the tape "
-                      "has {} blocks",
-                      number(from), verb, to + 1, blocks_.size()));
-    }
-    return static_cast<std::size_t>(to);
-  }
-
-  tl::expected<void, std::string> step() {
-    switch (kinds_[at_]) {
-      case Kind::Plain:
-        ++at_;
-        return {};
-      case Kind::Jump:
-        return jump(record_of<JumpToBlock>(*blocks_[at_])->offset);
-      case Kind::LoopStart:
-        return loop_start(record_of<LoopStart>(*blocks_[at_])->repititions);
-      case Kind::Call:
-        return call(*record_of<CallSequence>(*blocks_[at_]));
-      case Kind::LoopEnd:
-        if (loop_ && loop_->left > 0 && flow_after_[loop_->block + 1] == at_) {
-          return repeat_plain_loop();
-        }
-        if (loop_ && loop_->left > 0) {
-          --loop_->left;
-          at_ = loop_->block + 1;
-        } else {
-          loop_.reset();  // a loop end without a loop start is passed over
-          ++at_;
-        }
-        return {};
-      case Kind::Return:
-        if (call_) return next_call(call_->next + 1);
-        ++at_;  // a return outside any call is passed over
-        return {};
-    }
-    return {};
-  }
-
-  tl::expected<void, std::string> jump(std::int16_t offset) {
-    if (offset == 0)
-      return fail(fmt::format("the tape's flow never ends: block {} jumps to itself", number(at_)));
-    auto to = target(at_, offset, "jumps to");
-    if (!to) return tl::unexpected(std::move(to.error()));
-    if (offset < 0) {
-      const State state{at_, loop_ ? loop_->block : blocks_.size(), loop_ ? loop_->left : 0,
-                        call_ ? call_->block : blocks_.size(), call_ ? call_->next : 0};
-      if (!seen_.insert(state).second) {
-        return fail(fmt::format("the tape's flow never ends: block {} jumps back to block {}",
-                                number(at_), number(*to)));
-      }
-    }
-    at_ = *to;
-    return {};
-  }
-
-  // At the end of the first pass of a loop whose blocks do nothing to the flow, the passes
-  // still to come are the same blocks again: they are added at once, not walked.
-  tl::expected<void, std::string> repeat_plain_loop() {
-    const std::size_t pass = at_ - loop_->block;  // the loop's blocks and its end
-    if (loop_->left > (kMaxFlowBlocks - order_.size()) / pass) return too_long();
-    const std::size_t start = order_.size() - pass;
-    order_.resize(order_.size() + pass * loop_->left);
-    for (std::size_t copy = 1; copy <= loop_->left; ++copy) {
-      std::copy_n(order_.begin() + static_cast<std::ptrdiff_t>(start), pass,
-                  order_.begin() + static_cast<std::ptrdiff_t>(start + copy * pass));
-    }
-    loop_.reset();
-    ++at_;
-    return {};
-  }
-
-  tl::expected<void, std::string> loop_start(std::uint16_t repetitions) {
-    if (loop_) {
-      return fail(fmt::format(
-          "the tape's flow cannot be followed: block {} starts a loop inside the loop of block {}",
-          number(at_), number(loop_->block)));
-    }
-    if (repetitions == 0) {
-      // Played no times: on past the loop's end.
-      at_ = std::min(loop_end_after_[at_ + 1] + 1, blocks_.size());
-      return {};
-    }
-    loop_ = Loop{at_, static_cast<std::uint32_t>(repetitions - 1)};
-    ++at_;
-    return {};
-  }
-
-  tl::expected<void, std::string> call(const CallSequence&) {
-    if (call_) {
-      return fail(
-          fmt::format("the tape's flow cannot be followed: block {} calls from inside the sequence "
-                      "that block {} calls",
-                      number(at_), number(call_->block)));
-    }
-    call_ = Call{at_, 0, at_};
-    return next_call(0);
-  }
-
-  // Starts call `index` of the sequence, or goes on after the sequence when all are done.
-  tl::expected<void, std::string> next_call(std::size_t index) {
-    const CallSequence& sequence = *record_of<CallSequence>(*blocks_[call_->block]);
-    if (index >= sequence.block_offsets.size()) {
-      at_ = call_->block + 1;
-      call_.reset();
-      return {};
-    }
-    const auto offset = static_cast<std::int16_t>(sequence.block_offsets[index]);
-    if (offset == 0)
-      return fail(
-          fmt::format("the tape's flow never ends: block {} calls itself", number(call_->block)));
-    auto to = target(call_->block, offset, "calls");
-    if (!to) return tl::unexpected(std::move(to.error()));
-    call_->next = index;
-    call_->target = *to;
-    at_ = *to;
-    return {};
-  }
-
-  const std::vector<BlockPtr>& blocks_;
-  std::vector<Kind> kinds_;
-  std::vector<std::size_t> loop_end_after_;  // the first loop end at or after each index
-  std::vector<std::size_t> flow_after_;  // the first block at or after each index that is not plain
-  std::vector<std::size_t> order_;
-  std::size_t at_ = 0;
-  std::optional<Loop> loop_;
-  std::optional<Call> call_;
-  std::set<State> seen_;
-};
+std::string too_long() {
+  return fmt::format("the tape's flow is too long: it plays more than {} blocks", kMaxFlowBlocks);
+}
 
 }  // namespace
 
-tl::expected<std::vector<std::size_t>, std::string> play_order(const std::vector<BlockPtr>& blocks,
-                                                               bool follow_flow) {
-  if (follow_flow) return FlowWalk(blocks).run();
-  return file_order(blocks.size());
+FlowCursor& FlowCursor::operator++() {
+  (void)step();  // a checked flow steps without failing
+  return *this;
 }
 
-std::vector<std::size_t> file_order(std::size_t block_count) {
-  std::vector<std::size_t> order(block_count);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  return order;
+bool FlowCursor::operator==(std::default_sentinel_t) const {
+  return map_ == nullptr || at_ >= map_->size;
+}
+
+tl::expected<void, std::string> FlowCursor::step() {
+  if (!map_->follow) {
+    ++at_;
+    return {};
+  }
+  const FlowMap::Step& here = map_->steps[at_];
+  switch (here.kind) {
+    case FlowMap::Kind::Jump:
+      return jump(here.offset);
+    case FlowMap::Kind::LoopStart:
+      return loop_start(here.repetitions);
+    case FlowMap::Kind::Call:
+      return call();
+    case FlowMap::Kind::LoopEnd:
+      if (loop_ && loop_->left > 0) {
+        --loop_->left;
+        at_ = loop_->block + 1;
+      } else {
+        loop_.reset();  // a loop end without a loop start is passed over
+        ++at_;
+      }
+      break;
+    case FlowMap::Kind::Return:
+      if (call_) return next_call(call_->next + 1);
+      ++at_;  // a return outside any call is passed over
+      break;
+    case FlowMap::Kind::Plain:
+      ++at_;
+      break;
+  }
+  return {};
+}
+
+tl::expected<void, std::string> FlowCursor::jump(std::int16_t offset) {
+  if (offset == 0) {
+    return fail(fmt::format("the tape's flow never ends: block {} jumps to itself", number(at_)));
+  }
+  auto to = target(*map_, at_, offset, "jumps to");
+  if (!to) return tl::unexpected(std::move(to.error()));
+  at_ = *to;
+  return {};
+}
+
+tl::expected<void, std::string> FlowCursor::loop_start(std::uint16_t repetitions) {
+  if (loop_) {
+    return fail(fmt::format(
+        "the tape's flow cannot be followed: block {} starts a loop inside the loop of block {}",
+        number(at_), number(loop_->block)));
+  }
+  if (repetitions == 0) {
+    // Played no times: on past the loop's end.
+    at_ = map_->steps[at_].after_loop;
+    return {};
+  }
+  loop_ = Loop{at_, static_cast<std::uint32_t>(repetitions - 1)};
+  ++at_;
+  return {};
+}
+
+tl::expected<void, std::string> FlowCursor::call() {
+  if (call_) {
+    return fail(
+        fmt::format("the tape's flow cannot be followed: block {} calls from inside the sequence "
+                    "that block {} calls",
+                    number(at_), number(call_->block)));
+  }
+  call_ = Call{at_, 0};
+  return next_call(0);
+}
+
+// Starts call `index` of the sequence, or goes on after the sequence when all are done.
+tl::expected<void, std::string> FlowCursor::next_call(std::size_t index) {
+  const std::size_t sequence = call_->block;
+  if (index >= map_->steps[sequence].call_count) {
+    at_ = sequence + 1;
+    call_.reset();
+    return {};
+  }
+  const std::int16_t offset = map_->call_offset(sequence, index);
+  if (offset == 0) {
+    return fail(fmt::format("the tape's flow never ends: block {} calls itself", number(sequence)));
+  }
+  auto to = target(*map_, sequence, offset, "calls");
+  if (!to) return tl::unexpected(std::move(to.error()));
+  call_->next = index;
+  at_ = *to;
+  return {};
+}
+
+// Checks a whole flow and names what is wrong with one past the cap.
+struct FlowWalker {
+  // The message for a flow that is still going after kMaxFlowBlocks blocks. The walk is a
+  // function of the cursor alone, so a flow that never ends runs round a cycle; Brent's
+  // method finds its length and start without keeping any state but two cursors. The flow
+  // is reported endless when it would have come back to a backward jump it had taken in the
+  // same state (every cycle passes one) before the cap, as the player would hear it.
+  static std::string past_the_cap(const FlowMap* map) {
+    const auto advance = [](FlowCursor& cursor) {
+      return cursor != std::default_sentinel && cursor.step().has_value();
+    };
+    // A cycle that starts and closes before the cap is found within three times the cap.
+    const std::size_t limit = 4 * kMaxFlowBlocks;
+    FlowCursor tortoise(map);
+    FlowCursor hare(map);
+    if (!advance(hare)) return too_long();
+    std::size_t power = 1;
+    std::size_t period = 1;
+    for (std::size_t steps = 1; tortoise != hare; ++steps) {
+      if (steps > limit) return too_long();
+      if (power == period) {
+        tortoise = hare;
+        power *= 2;
+        period = 0;
+      }
+      if (!advance(hare)) return too_long();
+      ++period;
+    }
+    // The first place the walk repeats: `first` places, then the cycle.
+    tortoise = hare = FlowCursor(map);
+    for (std::size_t i = 0; i < period; ++i) (void)advance(hare);
+    std::size_t first = 0;
+    for (; tortoise != hare; ++first) {
+      (void)advance(tortoise);
+      (void)advance(hare);
+    }
+    // The first backward jump taken again in the same state.
+    FlowCursor at(map);
+    std::size_t index = 0;
+    for (; index < first + period; ++index) (void)advance(at);
+    for (; index < kMaxFlowBlocks; ++index) {
+      const FlowMap::Step& step = map->steps[*at];
+      if (step.kind == FlowMap::Kind::Jump && step.offset < 0) {
+        return fmt::format("the tape's flow never ends: block {} jumps back to block {}",
+                           number(*at), static_cast<std::int64_t>(number(*at)) + step.offset);
+      }
+      (void)advance(at);
+    }
+    return too_long();
+  }
+
+  // At the end of the first pass of a loop whose blocks do nothing to the flow, the passes
+  // still to come are the same blocks again: they are counted at once, not walked. `heard`
+  // counts the loop end. Passes that would go past the cap are left to the walk; the flow may
+  // have turned endless before the loop.
+  static bool repeat_plain_loop(FlowCursor& cursor, std::size_t& heard) {
+    const std::optional<FlowCursor::Loop>& loop = cursor.loop_;
+    if (cursor.map_->steps[cursor.at_].kind != FlowMap::Kind::LoopEnd || !loop || loop->left == 0 ||
+        cursor.map_->flow_after[loop->block + 1] != cursor.at_) {
+      return false;
+    }
+    const std::size_t pass = cursor.at_ - loop->block;  // the loop's blocks and its end
+    if (loop->left > (kMaxFlowBlocks - heard) / pass) return false;
+    heard += pass * loop->left;
+    cursor.loop_.reset();
+    ++cursor.at_;
+    return true;
+  }
+
+  static tl::expected<std::size_t, std::string> heard_blocks(const FlowMap* map) {
+    FlowCursor cursor(map);
+    std::size_t heard = 0;
+    while (cursor != std::default_sentinel) {
+      if (heard == kMaxFlowBlocks) return fail(past_the_cap(map));
+      ++heard;
+      if (repeat_plain_loop(cursor, heard)) continue;
+      if (auto stepped = cursor.step(); !stepped) return tl::unexpected(std::move(stepped.error()));
+    }
+    if (cursor.call_) {
+      return fail(
+          fmt::format("the tape's flow never ends: block {} calls block {}, which never returns",
+                      number(cursor.call_->block),
+                      static_cast<std::int64_t>(number(cursor.call_->block)) +
+                          map->call_offset(cursor.call_->block, cursor.call_->next)));
+    }
+    return heard;
+  }
+};
+
+TapeFlow TapeFlow::file_order(std::size_t block_count) {
+  return TapeFlow(std::make_shared<const FlowMap>(block_count), block_count);
+}
+
+tl::expected<TapeFlow, std::string> tape_flow(const std::vector<BlockPtr>& blocks,
+                                              bool follow_flow) {
+  if (!follow_flow) return TapeFlow::file_order(blocks.size());
+  auto map = std::make_shared<const FlowMap>(blocks, true);
+  auto heard = FlowWalker::heard_blocks(map.get());
+  if (!heard) return tl::unexpected(std::move(heard.error()));
+  return TapeFlow(std::move(map), *heard);
 }
 
 TapeStop tape_stop(const Block& block) {

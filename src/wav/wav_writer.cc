@@ -56,7 +56,7 @@ void put_u32(std::uint8_t*& at, std::uint32_t value) {
 template <typename Use>
 tl::expected<void, std::string> each_waveform(const ConfigRef& config,
                                               const std::vector<BlockPtr>& blocks,
-                                              std::span<const std::size_t> order, Use use) {
+                                              const TapeFlow& order, Use use) {
   TapeSignal signal(config);
   for (const std::size_t index : order) {
     for (const WaveformPtr& waveform : signal.next(*blocks[index])) {
@@ -80,7 +80,7 @@ std::string too_long_for_wav() {
 // pulses to samples by its own running total, so a signal just past the limit by its times
 // may still fit; that narrow band is left to the writer's own check.
 bool surely_too_long(const ConfigRef& config, const std::vector<BlockPtr>& blocks,
-                     std::span<const std::size_t> order) {
+                     const TapeFlow& order) {
   Duration total{0};
   std::uint64_t waveforms = 0;
   (void)each_waveform(config, blocks, order, [&](Waveform& waveform) -> tl::expected<void, std::string> {
@@ -170,7 +170,7 @@ void to_pcm16(std::span<const float> in, std::span<std::int16_t> out, float scal
 
 tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config,
                                           const std::vector<BlockPtr>& blocks,
-                                          std::span<const std::size_t> order) {
+                                          const TapeFlow& order) {
   if (surely_too_long(config, blocks, order)) return write_failure(too_long_for_wav());
   SF_INFO info{};
   info.samplerate = static_cast<int>(std::min<std::uint32_t>(config->sample_rate, INT32_MAX));
@@ -200,7 +200,7 @@ tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config,
 }
 
 std::uint64_t count_samples(const ConfigRef& config, const std::vector<BlockPtr>& blocks,
-                            std::span<const std::size_t> order) {
+                            const TapeFlow& order) {
   std::uint64_t count = 0;
   const auto scratch = std::make_unique<std::array<float, kChunk>>();
   (void)each_waveform(config, blocks, order, [&](Waveform& waveform) -> tl::expected<void, std::string> {
@@ -233,7 +233,7 @@ std::array<std::uint8_t, kWavHeaderSize> wav_header(std::uint32_t sample_rate,
 
 tl::expected<void, std::string> stream_wav(int fd, const ConfigRef& config,
                                            const std::vector<BlockPtr>& blocks,
-                                           std::span<const std::size_t> order) {
+                                           const TapeFlow& order) {
   if (surely_too_long(config, blocks, order)) return write_failure(too_long_for_wav());
   const std::uint64_t samples = count_samples(config, blocks, order);
   if (samples > kMaxWavSamples) return write_failure(too_long_for_wav());

@@ -11,6 +11,7 @@
 
 #include <tl/expected.hpp>
 
+#include "signal/tape_flow.h"
 #include "tape/blocks.h"
 #include "waveform/config.h"
 
@@ -28,17 +29,17 @@ void to_pcm16(std::span<const float> in, std::span<std::int16_t> out, float scal
 // The most samples a 16-bit mono WAV file can hold: its RIFF size field counts 36 header bytes.
 inline constexpr std::uint64_t kMaxWavSamples = (0xFFFFFFFFu - 36) / 2;
 
-// Writes the signal of `blocks` heard in `order` (indices into `blocks`; levels carried from
+// Writes the signal of `blocks` heard in `order` (file indices into `blocks`; levels carried from
 // block to block, starting high), scaled by the Config's output gain, to `fd` as a WAV file;
 // the descriptor must be seekable and stays open. The error describes the failure ("Cannot
 // open output wav file: ..." or "Cannot write output wav file: ...").
 tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config,
                                           const std::vector<BlockPtr>& blocks,
-                                          std::span<const std::size_t> order);
+                                          const TapeFlow& order);
 
 // The number of samples in that signal, found by rendering it without keeping any.
 std::uint64_t count_samples(const ConfigRef& config, const std::vector<BlockPtr>& blocks,
-                            std::span<const std::size_t> order);
+                            const TapeFlow& order);
 
 // The 44 bytes that open a mono 16-bit PCM WAV file of `samples` samples.
 inline constexpr std::size_t kWavHeaderSize = 44;
@@ -51,7 +52,7 @@ std::array<std::uint8_t, kWavHeaderSize> wav_header(std::uint32_t sample_rate,
 // closed pipe).
 tl::expected<void, std::string> stream_wav(int fd, const ConfigRef& config,
                                            const std::vector<BlockPtr>& blocks,
-                                           std::span<const std::size_t> order);
+                                           const TapeFlow& order);
 
 }  // namespace zarvel
 

@@ -61,7 +61,8 @@ TEST(ArrowTargets, LeftStepsOverABlockWithoutSoundRightGoesOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(previous_block(c.current, c.durations), c.previous);
+    EXPECT_EQ(previous_block(c.current, [&](std::size_t i) { return c.durations.at(i); }),
+              c.previous);
   }
   EXPECT_EQ(next_block(0, 2), 1u);
   EXPECT_EQ(next_block(1, 2), std::nullopt);

@@ -369,7 +369,7 @@ TEST(PlayFrameOfPlayer, ShowsTheBlockAndWaveformBeingHeard) {
   EXPECT_EQ(frame.block_index, 0u);
   EXPECT_EQ(frame.block_count, 3u);
   EXPECT_EQ(frame.block_text, read.tape.blocks[0]->text());
-  EXPECT_EQ(frame.block_duration, player.block_durations()[0]);
+  EXPECT_EQ(frame.block_duration, player.block_duration(0));
   EXPECT_EQ(frame.waveform_text, player.current_waveform_copy().text());
   ASSERT_TRUE(frame.data);
   EXPECT_EQ(frame.data->byte_index, 0u);
@@ -380,16 +380,16 @@ TEST(PlayFrameOfPlayer, ShowsTheBlockAndWaveformBeingHeard) {
   // Past the data block, the description (no sound) is skipped: the tone is heard.
   player.play();
   clock->now_ +=
-      TapePlayer::buffer_duration(*player.config()) + player.block_durations()[0] + milliseconds(1);
+      TapePlayer::buffer_duration(*player.config()) + player.block_duration(0) + milliseconds(1);
   player.refill();
   frame = play_frame(player);
   EXPECT_EQ(frame.block_index, 2u);
   EXPECT_EQ(frame.block_text, read.tape.blocks[2]->text());
   EXPECT_FALSE(frame.data);  // a tone has no data view
   EXPECT_FALSE(frame.picture.empty());
-  EXPECT_EQ(frame.position, player.block_durations()[0] + milliseconds(1));
+  EXPECT_EQ(frame.position, player.block_duration(0) + milliseconds(1));
   EXPECT_EQ(frame.block_progress,
-            (std::pair<Duration, Duration>{milliseconds(1), player.block_durations()[2]}));
+            (std::pair<Duration, Duration>{milliseconds(1), player.block_duration(2)}));
   EXPECT_FALSE(frame.paused);
 }
 

@@ -7,6 +7,13 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "tape/blocks/call_sequence.h"
+#include "tape/blocks/jump_to_block.h"
+#include "tape/blocks/loop_end.h"
+#include "tape/blocks/loop_start.h"
+#include "tape/blocks/record_block.h"
+#include "tape/blocks/return_from_sequence.h"
+
 namespace zarvel {
 namespace {
 
@@ -61,9 +68,12 @@ class FakeWaveform final : public Waveform {
   bool started_ = false;
 };
 
+// The fakes' ids; the silent waveforms of the blocks that steer the flow are left out.
 std::vector<int> Log::appended_ids() const {
   std::vector<int> ids;
-  for (const WaveformPtr& w : appended) ids.push_back(dynamic_cast<const FakeWaveform&>(*w).id());
+  for (const WaveformPtr& w : appended) {
+    if (const auto* fake = dynamic_cast<const FakeWaveform*>(w.get())) ids.push_back(fake->id());
+  }
   return ids;
 }
 
@@ -133,6 +143,37 @@ class FakeBlock final : public Block {
   bool flips_;
 };
 
+// A block of one waveform whose duration depends on the level it starts at; it flips the level.
+class LevelBlock final : public Block {
+ public:
+  LevelBlock(int id, Duration high, Duration low) : id_(id), high_(high), low_(low) {}
+  std::string text() const override { return "Level"; }
+  std::uint8_t id() const override { return 0x12; }
+  std::vector<WaveformPtr> waveforms(const ConfigRef& config, bool start_level) const override {
+    std::vector<WaveformPtr> list;
+    list.push_back(std::make_unique<FakeWaveform>(config, id_, start_level ? high_ : low_));
+    return list;
+  }
+  bool end_level(const ConfigRef&, bool start_level) const override { return !start_level; }
+  BlockPtr clone() const override { return std::make_unique<LevelBlock>(*this); }
+
+ private:
+  int id_;
+  Duration high_, low_;
+};
+
+// Blocks that steer a followed flow.
+template <typename Record>
+BlockPtr flow_block(Record record) {
+  return std::make_unique<RecordBlock<Record>>(std::move(record), 0x20);
+}
+
+std::vector<Duration> durations(const TapePlayer& player) {
+  std::vector<Duration> list;
+  for (std::size_t i = 0; i < player.block_count(); ++i) list.push_back(player.block_duration(i));
+  return list;
+}
+
 // A player on fakes; blocks are described by their waveforms' durations.
 class PlayerTest : public ::testing::Test {
  protected:
@@ -140,11 +181,15 @@ class PlayerTest : public ::testing::Test {
     player_ = std::make_unique<TapePlayer>(std::make_unique<FakeSink>(log_), make_config(config),
                                            fake_blocks(layout), clock_);
   }
-  // The blocks heard in `order`, some of them stops.
-  void build_in_order(const std::vector<std::vector<std::optional<Duration>>>& layout,
-                      const PlayOrder& order) {
-    player_ = std::make_unique<TapePlayer>(std::make_unique<FakeSink>(log_), make_config(),
-                                           fake_blocks(layout), order, clock_);
+  // `blocks` heard as their flow goes, those numbered in `stops` stopping the tape.
+  void build_flow(const std::vector<BlockPtr>& blocks, const std::vector<bool>& stops = {}) {
+    auto flow = tape_flow(blocks, true);
+    ASSERT_TRUE(flow) << flow.error();
+    player_ = std::make_unique<TapePlayer>(std::make_unique<FakeSink>(log_), make_config(), blocks,
+                                           PlayOrder{std::move(*flow), stops}, clock_);
+  }
+  BlockPtr fake(std::vector<std::optional<Duration>> waveforms, int first_id) {
+    return std::make_unique<FakeBlock>(log_, std::move(waveforms), first_id, false);
   }
   std::vector<BlockPtr> fake_blocks(
       const std::vector<std::vector<std::optional<Duration>>>& layout) {
@@ -299,7 +344,7 @@ TEST_F(PlayerTest, PauseBeforeTheClockHasStartedAddsNothing) {
 TEST_F(PlayerTest, ProgressAtBoundariesAndPastTheEnd) {
   // Blocks: [1 s + 0 + 2 s], [none], [3 s]. Waveforms: 1 s, 0, 2 s, none, 3 s.
   build({{1s, 0s, 2s}, {std::nullopt}, {3s}});
-  EXPECT_EQ(player_->block_durations(), (std::vector<Duration>{3s, 0s, 3s}));
+  EXPECT_EQ(durations(*player_), (std::vector<Duration>{3s, 0s, 3s}));
   EXPECT_EQ(player_->total_duration(), 6s);
   struct Case {
     Duration position;
@@ -455,25 +500,35 @@ TEST_F(PlayerTest, BufferDurationAndStop) {
 }
 
 // Blocks heard again are played again, known by their numbers in the tape.
-TEST_F(PlayerTest, BlocksPlayInTheGivenOrder) {
-  build_in_order({{10ms}, {20ms, 5ms}}, {{1, 0, 1}, {}});
-  EXPECT_EQ(log_->appended_ids(), (std::vector<int>{1, 2, 0, 1, 2}));
-  ASSERT_EQ(player_->block_count(), 3u);
-  EXPECT_EQ(player_->tape_block_count(), 2u);
-  EXPECT_EQ(player_->block_number(0), 1u);
-  EXPECT_EQ(player_->block_number(1), 0u);
-  EXPECT_EQ(player_->block_number(2), 1u);
-  EXPECT_EQ(player_->block_durations(), (std::vector<Duration>{25ms, 10ms, 25ms}));
+TEST_F(PlayerTest, BlocksPlayInTheOrderOfTheFlow) {
+  std::vector<BlockPtr> blocks;
+  blocks.push_back(fake({10ms}, 0));
+  blocks.push_back(flow_block(LoopStart{2}));
+  blocks.push_back(fake({20ms, 5ms}, 1));
+  blocks.push_back(flow_block(LoopEnd{}));
+  build_flow(blocks);
+  EXPECT_EQ(log_->appended_ids(), (std::vector<int>{0, 1, 2, 1, 2}));
+  ASSERT_EQ(player_->block_count(), 6u);
+  EXPECT_EQ(player_->tape_block_count(), 4u);
+  std::vector<std::size_t> numbers;
+  for (std::size_t i = 0; i < player_->block_count(); ++i) {
+    numbers.push_back(player_->block_number(i));
+  }
+  EXPECT_EQ(numbers, (std::vector<std::size_t>{0, 1, 2, 3, 2, 3}));
+  EXPECT_EQ(durations(*player_), (std::vector<Duration>{10ms, 0ms, 25ms, 0ms, 25ms, 0ms}));
   EXPECT_EQ(player_->total_duration(), 60ms);
   play_to(40ms);
-  EXPECT_EQ(player_->current_block(), 2u);
+  EXPECT_EQ(player_->current_block(), 4u);
 }
 
 // Nothing past a stop is queued; reaching it pauses the tape there, and playing on queues
 // the rest. A stop moved to by the user is passed.
 TEST_F(PlayerTest, AStopPausesThereUntilPlayedOn) {
-  build_in_order({{10ms}, {0ms}, {20ms}, {0ms}, {5ms}},
-                 {{0, 1, 2, 3, 4}, {false, true, false, true, false}});
+  std::vector<BlockPtr> blocks;
+  for (const auto& [id, duration] : {std::pair{0, 10ms}, {1, 0ms}, {2, 20ms}, {3, 0ms}, {4, 5ms}}) {
+    blocks.push_back(fake({duration}, id));
+  }
+  build_flow(blocks, {false, true, false, true, false});
   EXPECT_EQ(log_->appended_ids(), std::vector<int>{0});
   play_to(5ms);
   EXPECT_FALSE(player_->paused());
@@ -504,11 +559,22 @@ TEST_F(PlayerTest, AStopPausesThereUntilPlayedOn) {
 // Stops with no sound between them stop the tape once; a stop first of all stops it before any
 // sound, and one last of all after the last sound.
 TEST_F(PlayerTest, StopsAtOneMomentStopOnce) {
-  build_in_order({{0ms}, {10ms}, {5ms}},
-                 {{0, 1, 0, 0, 2, 0}, {true, false, true, true, false, true}});
+  // Heard: the stop, 10 ms, the stop twice, 5 ms, the stop; each call returns on its own.
+  std::vector<BlockPtr> blocks;
+  blocks.push_back(flow_block(JumpToBlock{7}));
+  blocks.push_back(fake({0ms}, 0));
+  blocks.push_back(flow_block(ReturnFromSequence{}));
+  blocks.push_back(fake({10ms}, 1));
+  blocks.push_back(flow_block(ReturnFromSequence{}));
+  blocks.push_back(fake({5ms}, 2));
+  blocks.push_back(flow_block(ReturnFromSequence{}));
+  const auto call = [](std::int16_t offset) { return static_cast<std::uint16_t>(offset); };
+  blocks.push_back(
+      flow_block(CallSequence{6, {call(-6), call(-4), call(-6), call(-6), call(-2), call(-6)}}));
+  build_flow(blocks, {false, true});
   player_->play();
   player_->refill();
-  EXPECT_EQ(player_->stopped_by(), 0u);
+  EXPECT_EQ(player_->stopped_by(), 1u);
   EXPECT_EQ(player_->position(), 0ms);
   EXPECT_TRUE(log_->appended_ids().empty());
 
@@ -516,7 +582,7 @@ TEST_F(PlayerTest, StopsAtOneMomentStopOnce) {
   EXPECT_EQ(log_->appended_ids(), (std::vector<int>{0, 1}));
   clock_->advance(200ms + 10ms);
   player_->refill();
-  EXPECT_EQ(player_->stopped_by(), 0u);
+  EXPECT_EQ(player_->stopped_by(), 1u);
   EXPECT_EQ(player_->position(), 10ms);
 
   player_->play();
@@ -524,12 +590,70 @@ TEST_F(PlayerTest, StopsAtOneMomentStopOnce) {
   EXPECT_FALSE(player_->paused()) << "the second stop at that moment stopped it again";
   clock_->advance(200ms + 5ms);
   player_->refill();
-  EXPECT_EQ(player_->stopped_by(), 0u);
+  EXPECT_EQ(player_->stopped_by(), 1u);
   EXPECT_EQ(player_->position(), 15ms);
   EXPECT_EQ(log_->appended_ids(), (std::vector<int>{0, 1, 0, 0, 2}));
   player_->play();
   log_->queued = 0;
   EXPECT_TRUE(player_->finished());
+}
+
+// A long loop is walked, not stored: any of its blocks, sought in any order, starts where
+// walking the flow from the start puts it, heard at the level the blocks before it left.
+TEST_F(PlayerTest, SeeksIntoALongLoopLandWhereWalkingLands) {
+  constexpr int kRounds = 1000;
+  std::vector<BlockPtr> blocks;
+  blocks.push_back(flow_block(LoopStart{kRounds}));
+  blocks.push_back(std::make_unique<LevelBlock>(0, 1ms, 3ms));
+  blocks.push_back(fake({2ms}, 1));
+  blocks.push_back(flow_block(LoopEnd{}));
+  build_flow(blocks);
+
+  // The flow walked by hand: the loop start, then each round the block that flips the level,
+  // the steady block and the loop end.
+  std::vector<Duration> starts, lengths;
+  std::vector<std::size_t> numbers;
+  Duration end = 0ms;
+  const auto hear = [&](std::size_t number, Duration length) {
+    starts.push_back(end);
+    lengths.push_back(length);
+    numbers.push_back(number);
+    end += length;
+  };
+  hear(0, 0ms);
+  for (int round = 0; round < kRounds; ++round) {
+    hear(1, round % 2 == 0 ? 1ms : 3ms);
+    hear(2, 2ms);
+    hear(3, 0ms);
+  }
+  ASSERT_EQ(player_->block_count(), starts.size());
+  EXPECT_EQ(player_->total_duration(), end);
+
+  // Far apart, backwards, on both sides of the places the player keeps, one after another.
+  const std::size_t targets[] = {2998, 1, 1024, 1023, 1025, 2049, 2048, 700, 701, 702, 1, 5};
+  for (const std::size_t target : targets) {
+    SCOPED_TRACE(testing::Message() << "seek to " << target);
+    const std::size_t appended = log_->appended.size();
+    player_->seek_to_block(target);
+    EXPECT_EQ(player_->position(), starts[target]);
+    EXPECT_EQ(player_->block_number(target), numbers[target]);
+    EXPECT_EQ(player_->block_duration(target), lengths[target]);
+    // The position rests in the first block with sound from there; its sound is queued first.
+    std::size_t current = target;
+    while (lengths[current] == 0ms) ++current;
+    EXPECT_EQ(player_->current_block(), current);
+    EXPECT_EQ(player_->block_progress(), std::make_pair(Duration(0), lengths[current]));
+    ASSERT_GT(log_->appended.size(), appended);
+    EXPECT_EQ(log_->appended[appended]->duration(), lengths[current]);
+  }
+
+  // Played on from a seek, the blocks come as walked.
+  player_->seek_to_block(1540);
+  play_to(9ms);
+  std::size_t heard = 1540;
+  while (starts[heard] + lengths[heard] <= starts[1540] + 9ms) ++heard;
+  EXPECT_EQ(player_->current_block(), heard);
+  EXPECT_EQ(durations(*player_), lengths);
 }
 
 TEST_F(PlayerTest, TapeWithoutBlocksIsSafe) {

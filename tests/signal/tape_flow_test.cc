@@ -1,6 +1,7 @@
 // The order in which a tape's blocks are heard, by default and following the tape's flow.
 #include "signal/tape_flow.h"
 
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,9 @@ TzxData read(const TapeBuilder& tape) {
 }
 
 // Block numbers as listings show them, counting from 1.
-std::vector<std::size_t> numbers(const std::vector<std::size_t>& order) {
+std::vector<std::size_t> numbers(const TapeFlow& flow) {
   std::vector<std::size_t> out;
-  for (const std::size_t index : order) out.push_back(index + 1);
+  for (const std::size_t index : flow) out.push_back(index + 1);
   return out;
 }
 
@@ -47,6 +48,20 @@ TEST(TapeFlow, FollowedFlowsPlayTheirBlocksInOrder) {
       {"a loop of no repetitions plays nothing",
        TapeBuilder().header().loop_start(0).pure_tone(2168, 1).loop_end().pure_tone(855, 1),
        {1, 4}},
+      {"a loop of no repetitions without its end plays nothing after it",
+       TapeBuilder().header().loop_start(0).pure_tone(2168, 1).pure_tone(855, 1),
+       {1}},
+      {"a call plays a loop",
+       TapeBuilder()
+           .header()
+           .jump_to_block(5)
+           .loop_start(2)
+           .pure_tone(2168, 1)
+           .loop_end()
+           .return_from_sequence()
+           .call_sequence({-4})
+           .pure_tone(855, 1),
+       {1, 6, 2, 3, 4, 3, 4, 5, 7}},
       {"a loop without its end plays once",
        TapeBuilder().header().loop_start(2).pure_tone(2168, 1),
        {1, 2}},
@@ -85,9 +100,10 @@ TEST(TapeFlow, FollowedFlowsPlayTheirBlocksInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TzxData tape = read(c.tape);
-    const auto order = play_order(tape.blocks, true);
-    ASSERT_TRUE(order) << order.error();
-    EXPECT_EQ(numbers(*order), c.heard);
+    const auto flow = tape_flow(tape.blocks, true);
+    ASSERT_TRUE(flow) << flow.error();
+    EXPECT_EQ(numbers(*flow), c.heard);
+    EXPECT_EQ(flow->size(), c.heard.size());
   }
 }
 
@@ -104,6 +120,9 @@ TEST(TapeFlow, FlowsThatCannotBeFollowedNameTheBlock) {
        "the tape's flow never ends: block 4 jumps back to block 2"},
       {TapeBuilder().header().loop_start(2).jump_to_block(2).loop_end().jump_to_block(-1),
        "the tape's flow never ends: block 4 jumps back to block 3"},
+      // A loop of plain blocks, counted at once, inside an endless turn.
+      {TapeBuilder().header().loop_start(65535).pure_tone(2168, 1).loop_end().jump_to_block(-3),
+       "the tape's flow never ends: block 4 jumps back to block 1"},
       {TapeBuilder().header().jump_to_block(5).pure_tone(2168, 1),
        "the tape's flow points outside the tape: block 1 jumps to block 6, and the tape has 2 "
        "blocks"},
@@ -126,13 +145,15 @@ TEST(TapeFlow, FlowsThatCannotBeFollowedNameTheBlock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     const TzxData tape = read(c.tape);
-    const auto order = play_order(tape.blocks, true);
-    ASSERT_FALSE(order);
-    EXPECT_EQ(order.error(), c.message);
+    const auto flow = tape_flow(tape.blocks, true);
+    ASSERT_FALSE(flow);
+    EXPECT_EQ(flow.error(), c.message);
     // Not followed, the same blocks play once each, in file order.
-    const auto file_order = play_order(tape.blocks, false);
+    const auto file_order = tape_flow(tape.blocks, false);
     ASSERT_TRUE(file_order);
-    EXPECT_EQ(file_order->size(), tape.blocks.size());
+    std::vector<std::size_t> every(tape.blocks.size());
+    std::iota(every.begin(), every.end(), std::size_t{1});
+    EXPECT_EQ(numbers(*file_order), every);
   }
 }
 
@@ -142,9 +163,38 @@ TEST(TapeFlow, AFlowLongerThanTheCapIsRefused) {
   builder.header().loop_start(65535);
   for (int i = 0; i < 16; ++i) builder.pure_tone(2168, 1);
   const TzxData tape = read(builder.loop_end());
-  const auto order = play_order(tape.blocks, true);
-  ASSERT_FALSE(order);
-  EXPECT_EQ(order.error(), "the tape's flow is too long: it plays more than 1048576 blocks");
+  const auto flow = tape_flow(tape.blocks, true);
+  ASSERT_FALSE(flow);
+  EXPECT_EQ(flow.error(), "the tape's flow is too long: it plays more than 1048576 blocks");
+}
+
+// A flow that would take the same backward jump in the same state again before the cap is
+// told as endless, one that would take it again only after the cap as too long, even when it
+// took the jump the first time before. Tones lead into a loop of 65535 rounds of 15 tones and
+// its end (1048561 blocks), and the jump after it goes back to the loop's end.
+TEST(TapeFlow, AnEndlessTurnIsToldOnlyBeforeTheCap) {
+  struct Case {
+    int leading_tones;
+    std::string message;
+  };
+  const Case cases[] = {
+      {0, "the tape's flow never ends: block 18 jumps back to block 17"},
+      {12, "the tape's flow never ends: block 30 jumps back to block 29"},     // again at 1048575
+      {13, "the tape's flow is too long: it plays more than 1048576 blocks"},  // again at 1048576
+      {14, "the tape's flow is too long: it plays more than 1048576 blocks"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.leading_tones);
+    TapeBuilder builder;
+    builder.header();
+    for (int i = 0; i < c.leading_tones; ++i) builder.pure_tone(855, 1);
+    builder.loop_start(65535);
+    for (int i = 0; i < 15; ++i) builder.pure_tone(2168, 1);
+    const TzxData tape = read(builder.loop_end().jump_to_block(-1));
+    const auto flow = tape_flow(tape.blocks, true);
+    ASSERT_FALSE(flow);
+    EXPECT_EQ(flow.error(), c.message);
+  }
 }
 
 // A loop of plain blocks is repeated at once rather than walked; it must end exactly where
@@ -165,19 +215,22 @@ TEST(TapeFlow, ALoopUpToTheCapPlaysAndOneBlockMoreIsRefused) {
       builder.loop_end();
       for (int i = 0; i < after; ++i) builder.pure_tone(855, 1);
       const TzxData tape = read(builder);
-      const auto order = play_order(tape.blocks, true);
+      const auto flow = tape_flow(tape.blocks, true);
       if (after == 16) {
-        ASSERT_FALSE(order);
-        EXPECT_EQ(order.error(), "the tape's flow is too long: it plays more than 1048576 blocks");
+        ASSERT_FALSE(flow);
+        EXPECT_EQ(flow.error(), "the tape's flow is too long: it plays more than 1048576 blocks");
         continue;
       }
-      ASSERT_TRUE(order) << order.error();
-      ASSERT_EQ(order->size(), kMaxFlowBlocks);
+      ASSERT_TRUE(flow) << flow.error();
+      ASSERT_EQ(flow->size(), kMaxFlowBlocks);
+      std::vector<std::size_t> order;
+      for (const std::size_t index : *flow) order.push_back(index);
+      ASSERT_EQ(order.size(), kMaxFlowBlocks);
       // The last pass of the loop, then the blocks after it.
-      EXPECT_EQ((*order)[kMaxFlowBlocks - 31], 1u);
-      EXPECT_EQ((*order)[kMaxFlowBlocks - 16], 16u);
-      EXPECT_EQ((*order)[kMaxFlowBlocks - 15], 17u);
-      EXPECT_EQ(order->back(), 31u);
+      EXPECT_EQ(order[kMaxFlowBlocks - 31], 1u);
+      EXPECT_EQ(order[kMaxFlowBlocks - 16], 16u);
+      EXPECT_EQ(order[kMaxFlowBlocks - 15], 17u);
+      EXPECT_EQ(order.back(), 31u);
     }
   }
 }
