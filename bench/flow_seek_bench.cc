@@ -42,7 +42,8 @@ std::vector<BlockPtr> long_loop() {
   return blocks;
 }
 
-// Seeks to a block 600 from the start or from the end, then to the one after it.
+// Seeks to a block 3000 from the start or from the end, then to the one after it; each seek
+// also queues the next thousand waveforms, as in play.
 void seeks(benchmark::State& state, bool near_end) {
   const std::vector<BlockPtr> blocks = long_loop();
   auto flow = tape_flow(blocks, true);
@@ -52,7 +53,7 @@ void seeks(benchmark::State& state, bool near_end) {
   }
   TapePlayer player(std::make_unique<DiscardingSink>(), make_config(), blocks,
                     PlayOrder{std::move(*flow), {}});
-  const std::size_t target = near_end ? player.block_count() - 600 : 600;
+  const std::size_t target = near_end ? player.block_count() - 3000 : 3000;
   for (auto _ : state) {
     player.seek_to_block(target);
     player.seek_to_block(target + 1);
