@@ -66,13 +66,14 @@ void CswDecoder::restart() {
   exhausted_ = false;
 }
 
-void CswDecoder::decode(std::span<PulseShape> out) {
+std::uint64_t CswDecoder::decode(std::span<PulseShape> out) {
   // The pulses decoded once when the block was read; an error now (no memory for zlib) ends
   // the sound with empty pulses rather than anything made up.
   std::array<std::uint32_t, 256> lengths;
   const CswEdgeClock& clock = *clock_;
   CswEdgeClock::Total total = total_;
   bool level = level_;
+  std::uint64_t samples = 0;
   for (std::size_t done = 0; done < out.size();) {
     const std::size_t want = std::min(lengths.size(), out.size() - done);
     const std::size_t got = exhausted_ ? 0 : reader_.read(std::span(lengths.data(), want));
@@ -84,15 +85,17 @@ void CswDecoder::decode(std::span<PulseShape> out) {
     for (std::size_t i = 0; i < want; ++i) {
       const std::uint64_t before = total.position;
       clock.advance(total, lengths[i]);
-      out[done + i] = {static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                           total.position - before, std::numeric_limits<std::uint32_t>::max())),
-                       level};
+      const auto pulse = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+          total.position - before, std::numeric_limits<std::uint32_t>::max()));
+      out[done + i] = {pulse, level};
+      samples += pulse;
       level = !level;
     }
     done += want;
   }
   total_ = total;
   level_ = level;
+  return samples;
 }
 
 CswWaveform::CswWaveform(ConfigRef config, std::uint32_t recording_rate,

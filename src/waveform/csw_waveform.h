@@ -51,7 +51,7 @@ class CswDecoder {
     restart();
   }
   void restart();
-  void decode(std::span<PulseShape> out);
+  std::uint64_t decode(std::span<PulseShape> out);
   const CswEdgeClock& clock() const { return *clock_; }
 
  private:

@@ -14,6 +14,46 @@ namespace {
 
 using SymbolSamples = GeneralizedSymbolSamples;
 
+// Groups of more pulses than this would make the table too big for the cache.
+constexpr std::uint32_t kMostGroupPulses = 16;
+
+constexpr std::uint32_t in_whole_copies(std::uint32_t pulses, std::uint32_t copy) {
+  return (pulses + copy - 1) / copy * copy;
+}
+
+// The groups of a stream of `bits`-bit symbols, when each fits.
+void add_groups(SymbolSamples& samples, unsigned bits) {
+  if (bits != 1 && bits != 2) return;
+  const unsigned per_group = 4 / bits;
+  std::uint32_t widest = 0;
+  for (const SymbolSamples::Symbol& symbol : samples.symbols) {
+    widest = std::max(widest, symbol.count);
+  }
+  if (widest == 0 || widest * per_group > kMostGroupPulses) return;
+  for (unsigned nibble = 0; nibble < 16; ++nibble) {
+    for (const bool before : {false, true}) {
+      SymbolSamples::Group& group = samples.groups.emplace_back();
+      group.first = static_cast<std::uint32_t>(samples.group_shapes.size());
+      bool level = before;
+      for (unsigned k = 0; k < per_group; ++k) {
+        const unsigned index = (nibble >> (4 - bits * (k + 1))) & ((1u << bits) - 1);
+        // A value past the table never comes from a stream that was read.
+        if (index >= samples.symbols.size()) continue;
+        const SymbolSamples::Symbol& symbol = samples.symbols[index];
+        const PulseShape* shapes = samples.shapes.data() + symbol.first[level];
+        samples.group_shapes.insert(samples.group_shapes.end(), shapes, shapes + symbol.count);
+        group.count += symbol.count;
+        group.total += symbol.total;
+        level = (level && symbol.keep) != symbol.flip;
+      }
+      group.after = level;
+      samples.group_room =
+          std::max(samples.group_room, in_whole_copies(group.count, SymbolSamples::kGroupCopy));
+    }
+  }
+  samples.group_shapes.resize(samples.group_shapes.size() + SymbolSamples::kGroupCopy - 1);
+}
+
 std::shared_ptr<const SymbolSamples> symbol_samples(const Config& config,
                                                     const SymbolStream& stream) {
   auto samples = std::make_shared<SymbolSamples>();
@@ -39,7 +79,10 @@ std::shared_ptr<const SymbolSamples> symbol_samples(const Config& config,
     const LevelChange change = level_change(symbol);
     flat.keep = !change.constant;
     flat.flip = change.value;
+    samples->room = std::max(samples->room, in_whole_copies(flat.count, SymbolSamples::kCopy));
   }
+  samples->shapes.resize(samples->shapes.size() + SymbolSamples::kCopy - 1);
+  if (stream.kind == SymbolStream::Kind::Packed) add_groups(*samples, stream.bits);
   return samples;
 }
 
@@ -68,73 +111,148 @@ void GeneralizedDecoder::place(std::uint64_t symbols, std::size_t run, std::uint
   at_.level = level;
 }
 
-std::uint8_t GeneralizedDecoder::next_run_symbol() {
+std::uint8_t GeneralizedDecoder::next_run_symbol(Position& at) const {
   const std::vector<SymbolRun>& runs = stream_->runs;
   // The rest of a run is passed over at once when its symbol has no pulses.
   for (;;) {
-    const SymbolRun& run = runs[at_.run];
-    if (at_.repetition < run.repetitions && samples_->symbols[run.symbol].count > 0) break;
-    at_.loaded += run.repetitions - std::min<std::uint32_t>(at_.repetition, run.repetitions);
-    ++at_.run;
-    at_.repetition = 0;
+    const SymbolRun& run = runs[at.run];
+    if (at.repetition < run.repetitions && samples_->symbols[run.symbol].count > 0) break;
+    at.loaded += run.repetitions - std::min<std::uint32_t>(at.repetition, run.repetitions);
+    ++at.run;
+    at.repetition = 0;
   }
-  ++at_.repetition;
-  return runs[at_.run].symbol;
+  ++at.repetition;
+  ++at.loaded;
+  return runs[at.run].symbol;
 }
 
-void GeneralizedDecoder::decode(std::span<PulseShape> out) {
+std::uint64_t GeneralizedDecoder::decode(std::span<PulseShape> out) {
   batch_start_ = at_;
   const SymbolStream& stream = *stream_;
-  const bool runs = stream.kind == SymbolStream::Kind::Runs;
-  // Worked on in locals: the stores into `out` would otherwise make the compiler reload them.
-  const std::span<const std::uint8_t> packed = stream.packed.bytes();
-  const unsigned bits = stream.bits;
+  if (stream.kind == SymbolStream::Kind::Runs) {
+    return decode_symbols(out, [this](Position& at) { return next_run_symbol(at); });
+  }
+  switch (stream.bits) {
+    case 1:
+      return decode_within_bytes<1>(out);
+    case 2:
+      return decode_within_bytes<2>(out);
+    case 4:
+      return decode_within_bytes<4>(out);
+    case 8:
+      return decode_within_bytes<8>(out);
+    default:
+      return decode_symbols(out, [bytes = stream.packed.bytes(), bits = stream.bits](Position& at) {
+        return packed_symbol_in(bytes, bits, at.loaded++);
+      });
+  }
+}
+
+template <unsigned Bits>
+std::uint64_t GeneralizedDecoder::decode_within_bytes(std::span<PulseShape> out) {
   // Symbols of 1, 2, 4 or 8 bits never reach into the next byte.
-  const bool within_bytes = !runs && bits != 0 && 8 % bits == 0;
-  const SymbolSamples::Symbol* symbols = samples_->symbols.data();
-  const PulseShape* shapes = samples_->shapes.data();
+  const std::uint8_t* packed = stream_->packed.bytes().data();
+  const auto next_symbol = [packed](Position& at) {
+    const std::uint64_t offset = at.loaded++ * Bits;
+    return static_cast<std::uint8_t>((packed[offset / 8] >> (8 - Bits - offset % 8)) &
+                                     ((1u << Bits) - 1));
+  };
+  if constexpr (Bits <= 2) {
+    if (!samples_->groups.empty()) {
+      return decode_symbols<4 / Bits>(out, next_symbol, [packed](Position& at) {
+        const std::uint64_t offset = at.loaded * Bits;
+        at.loaded += 4 / Bits;
+        return (packed[offset / 8] >> (4 - offset % 8)) & 15u;
+      });
+    }
+  }
+  return decode_symbols(out, next_symbol);
+}
+
+template <unsigned PerGroup, typename NextSymbol, typename NextGroup>
+std::uint64_t GeneralizedDecoder::decode_symbols(std::span<PulseShape> out, NextSymbol next_symbol,
+                                                 NextGroup next_group) {
+  // Worked on in locals: the stores into `out` would otherwise make the compiler reload them.
+  const SymbolSamples& table = *samples_;
+  const SymbolSamples::Symbol* symbols = table.symbols.data();
+  const PulseShape* shapes = table.shapes.data();
+  PulseShape* to = out.data();
+  const std::size_t size = out.size();
   Position at = at_;
   std::size_t n = 0;
-  while (n < out.size()) {
-    if (at.pulse < at.count) {
-      // What is left of a symbol that did not fit: as much as there is room for.
-      const std::size_t take = std::min<std::size_t>(at.count - at.pulse, out.size() - n);
-      for (std::size_t i = 0; i < take; ++i) out[n + i] = at.shapes[at.pulse + i];
-      n += take;
-      at.pulse += static_cast<std::uint32_t>(take);
-      at.level = at.shapes[at.pulse - 1].level;
-      continue;
+  std::uint64_t samples = 0;
+  // What is left of the loaded symbol, as much as there is room for.
+  const auto rest_of_symbol = [&] {
+    const std::size_t take = std::min<std::size_t>(at.count - at.pulse, size - n);
+    for (std::size_t i = 0; i < take; ++i) {
+      to[n + i] = at.shapes[at.pulse + i];
+      samples += to[n + i].samples;
     }
-    std::uint8_t symbol = 0;
-    if (within_bytes) {
-      const std::uint64_t offset = at.loaded * bits;
-      symbol = static_cast<std::uint8_t>((packed[offset / 8] >> (8 - bits - offset % 8)) &
-                                         ((1u << bits) - 1));
-    } else if (runs) {
-      at_ = at;
-      symbol = next_run_symbol();
-      at = at_;
-    } else {
-      symbol = packed_symbol_in(packed, stream.bits, at.loaded);
+    n += take;
+    at.pulse += static_cast<std::uint32_t>(take);
+    at.level = at.shapes[at.pulse - 1].level;
+  };
+  // Writes `count` pulses from `from` `Copy` at a time, spare ones included: those past the
+  // last pulse are written over by what comes next.
+  const auto copy = [&]<std::uint32_t Copy>(const PulseShape* from, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; i += Copy) {
+      std::memcpy(to + n + i, from + i, Copy * sizeof(PulseShape));
     }
-    ++at.loaded;
-    const SymbolSamples::Symbol& loaded = symbols[symbol];
-    at.shapes = shapes + loaded.first[at.level];
-    at.count = loaded.count;
-    at.pulse = 0;
-    if (at.count <= out.size() - n) {
-      // Whole shapes, padding included: one move each rather than one per field.
-      for (std::size_t i = 0; i < at.count; ++i) {
-        std::memcpy(&out[n + i], &at.shapes[i], sizeof(PulseShape));
+  };
+  // A whole symbol, while the widest fits. What the copies do not write is read before them:
+  // the compiler takes a copy as writing anywhere.
+  const std::size_t room = table.room;
+  const auto whole_symbol = [&] {
+    const SymbolSamples::Symbol& symbol = symbols[next_symbol(at)];
+    const std::uint32_t count = symbol.count;
+    const std::uint64_t total = symbol.total;
+    const PulseShape* from = shapes + symbol.first[at.level];
+    // The level after it comes from its level change rather than from the pulses just
+    // written, which would chain every symbol to the stores before it.
+    at.level = (at.level && symbol.keep) != symbol.flip;
+    copy.template operator()<SymbolSamples::kCopy>(from, count);
+    n += count;
+    samples += total;
+  };
+  if (at.pulse < at.count) rest_of_symbol();
+  if constexpr (PerGroup > 0) {
+    while (at.loaded % PerGroup != 0 && size - n >= room) whole_symbol();
+    if (at.loaded % PerGroup == 0) {
+      const SymbolSamples::Group* groups = table.groups.data();
+      const PulseShape* group_shapes = table.group_shapes.data();
+      const std::size_t group_room = table.group_room;
+      // With a group's room of pulses still to give, the stream holds every symbol of the
+      // next group: fewer symbols would give fewer pulses.
+      while (size - n >= group_room) {
+        const SymbolSamples::Group& group = groups[next_group(at) * 2 + at.level];
+        const std::uint32_t count = group.count;
+        const std::uint64_t total = group.total;
+        const PulseShape* from = group_shapes + group.first;
+        at.level = group.after;
+        copy.template operator()<SymbolSamples::kGroupCopy>(from, count);
+        n += count;
+        samples += total;
       }
-      n += at.count;
-      at.pulse = at.count;
-      // The level after it comes from its level change rather than from the pulses just
-      // written, which would chain every symbol to the stores before it.
-      at.level = (at.level && loaded.keep) != loaded.flip;
+    }
+  }
+  while (size - n >= room) whole_symbol();
+  // The last few exactly; one that does not fit is finished in the next batch.
+  while (n < size) {
+    const SymbolSamples::Symbol& symbol = symbols[next_symbol(at)];
+    if (symbol.count <= size - n) {
+      std::copy_n(shapes + symbol.first[at.level], symbol.count, to + n);
+      n += symbol.count;
+      samples += symbol.total;
+      at.level = (at.level && symbol.keep) != symbol.flip;
+    } else {
+      at.shapes = shapes + symbol.first[at.level];
+      at.count = symbol.count;
+      at.pulse = 0;
+      rest_of_symbol();
     }
   }
   at_ = at;
+  return samples;
 }
 
 std::uint64_t GeneralizedDecoder::symbol_in_batch(std::size_t offset) const {
@@ -152,8 +270,7 @@ GeneralizedWaveform::GeneralizedWaveform(ConfigRef config,
 
 GeneralizedWaveform::GeneralizedWaveform(ConfigRef config,
                                          std::shared_ptr<const SymbolStream> stream,
-                                         std::shared_ptr<const SymbolSamples> samples,
-                                         bool before)
+                                         std::shared_ptr<const SymbolSamples> samples, bool before)
     : PulseTrainWaveform(config, GeneralizedPulses(GeneralizedDecoder(stream, samples, before),
                                                    stream->pulse_count)),
       stream_(std::move(stream)),

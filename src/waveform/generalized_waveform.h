@@ -4,6 +4,7 @@
 #define ZARVEL_WAVEFORM_GENERALIZED_WAVEFORM_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -19,6 +20,11 @@ namespace zarvel {
 // The symbol table in samples, laid out flat for playing: each symbol's pulses as they sound
 // after a low level and after a high one, so a symbol is played by copying its pulses.
 struct GeneralizedSymbolSamples {
+  // Pulses are copied this many at a time, whole copies even past a symbol's last pulse:
+  // `shapes` ends with spare ones, so every copy reads inside it.
+  static constexpr std::uint32_t kCopy = 2;
+  static constexpr std::uint32_t kGroupCopy = 4;  // the same for `group_shapes`
+
   struct Symbol {
     std::uint32_t count = 0;                  // its pulses
     std::uint64_t total = 0;                  // samples of all its pulses
@@ -29,6 +35,19 @@ struct GeneralizedSymbolSamples {
   };
   std::vector<Symbol> symbols;
   std::vector<PulseShape> shapes;
+  std::uint32_t room = 0;  // the most pulses a symbol's copies write: its count in whole copies
+
+  // Streams of 1- or 2-bit symbols of few pulses are also played four bits at a time: a group
+  // is the symbols of one nibble, their pulses one after another.
+  struct Group {
+    std::uint32_t first = 0;  // its first pulse in `group_shapes`
+    std::uint32_t count = 0;  // its pulses
+    std::uint64_t total = 0;  // samples of all its pulses
+    bool after = false;       // the level after it
+  };
+  std::vector<Group> groups;  // by nibble × 2 + level before; empty when not played by groups
+  std::vector<PulseShape> group_shapes;  // with spare ones at the end, as `shapes`
+  std::uint32_t group_room = 0;          // as `room`, for a group
 };
 
 // Gives a stream's pulses: walks the runs or the packed symbols, skipping symbols without
@@ -41,7 +60,7 @@ class GeneralizedDecoder {
     restart();
   }
   void restart();
-  void decode(std::span<PulseShape> out);
+  std::uint64_t decode(std::span<PulseShape> out);
   // Stands before symbol `symbols` of the stream (repetition `repetition` of run `run` for
   // runs), the level before it being `level`.
   void place(std::uint64_t symbols, std::size_t run, std::uint32_t repetition, bool level);
@@ -59,8 +78,17 @@ class GeneralizedDecoder {
     bool level = false;                  // of the pulse last given
   };
 
+  // Fills `out` with the symbols `next_symbol(position)` gives in turn (moving the position
+  // past each); returns their samples. With groups of `PerGroup` symbols, `next_group` gives
+  // the nibble of the next ones, from a position at the start of one.
+  template <unsigned PerGroup = 0, typename NextSymbol, typename NextGroup = std::nullptr_t>
+  std::uint64_t decode_symbols(std::span<PulseShape> out, NextSymbol next_symbol,
+                               NextGroup next_group = nullptr);
+  // Packed symbols of `Bits` bits: a shift and a mask each, by groups where there are groups.
+  template <unsigned Bits>
+  std::uint64_t decode_within_bytes(std::span<PulseShape> out);
   // The next symbol with pulses, from the runs.
-  std::uint8_t next_run_symbol();
+  std::uint8_t next_run_symbol(Position& at) const;
 
   std::shared_ptr<const SymbolStream> stream_;
   std::shared_ptr<const GeneralizedSymbolSamples> samples_;

@@ -28,20 +28,23 @@ void PzxDecoder::restart() {
   level_ = start_level_;
 }
 
-void PzxDecoder::decode(std::span<PulseShape> out) {
+std::uint64_t PzxDecoder::decode(std::span<PulseShape> out) {
   const CswEdgeClock& clock = *clock_;
   CswEdgeClock::Total total = total_;
   bool level = level_;
+  std::uint64_t samples = 0;
   for (PulseShape& pulse : out) {
     const std::uint64_t before = total.position;
     clock.advance(total, cursor_.next());
     pulse = {static_cast<std::uint32_t>(std::min<std::uint64_t>(
                  total.position - before, std::numeric_limits<std::uint32_t>::max())),
              level};
+    samples += pulse.samples;
     level = !level;
   }
   total_ = total;
   level_ = level;
+  return samples;
 }
 
 PzxMark PzxDecoder::place_near(std::uint64_t target) {

@@ -21,7 +21,7 @@ class PzxDecoder {
  public:
   PzxDecoder(std::shared_ptr<const PzxPulses> pulses, std::shared_ptr<const CswEdgeClock> clock);
   void restart();
-  void decode(std::span<PulseShape> out);
+  std::uint64_t decode(std::span<PulseShape> out);
   // Stands before the pulse that holds output sample `target`, or a little before it:
   // whole runs, pulses of a run and bytes of data are skipped, not walked.
   PzxMark place_near(std::uint64_t target);

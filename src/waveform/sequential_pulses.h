@@ -19,9 +19,10 @@
 namespace zarvel {
 
 // `Decoder` is a value (copies decode on independently) with
-//   void restart();                          // back before the first pulse
-//   void decode(std::span<PulseShape> out);  // the next out.size() pulses; asked for at most
-//                                            // `count` pulses in all after a restart
+//   void restart();  // back before the first pulse
+//   // The next out.size() pulses, and their samples added up; asked for at most `count`
+//   // pulses in all after a restart.
+//   std::uint64_t decode(std::span<PulseShape> out);
 template <typename Decoder>
 class SequentialPulses {
  public:
@@ -68,18 +69,19 @@ class SequentialPulses {
       empty_batch_at(0, 0);
     }
     for (;;) {
-      for (std::size_t i = 0; i < size_; ++i) start_ += batch_[i].samples;
+      start_ = end_;
       first_ += size_;
       size_ = static_cast<std::size_t>(std::min<std::uint64_t>(kBatch, count_ - first_));
       // Past the last pulse: nothing to give (callers keep to index < count()).
       if (size_ == 0) return {};
-      decoder_.decode(std::span(batch_.data(), size_));
+      end_ = start_ + decoder_.decode(std::span(batch_.data(), size_));
       if (index - first_ < size_) return batch_[index - first_];
     }
   }
   void empty_batch_at(std::uint64_t index, std::uint64_t start) const {
     first_ = index;
     start_ = start;
+    end_ = start;
     size_ = 0;
   }
 
@@ -87,6 +89,7 @@ class SequentialPulses {
   std::uint64_t count_;
   mutable std::uint64_t first_ = 0;  // the batch's first pulse
   mutable std::uint64_t start_ = 0;  // the sample where pulse first_ starts
+  mutable std::uint64_t end_ = 0;    // and where the batch ends, as the decoder added it up
   mutable std::size_t size_ = 0;     // pulses in the batch
   mutable std::array<PulseShape, kBatch> batch_{};
 };

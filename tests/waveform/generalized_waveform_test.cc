@@ -1,5 +1,8 @@
 #include "waveform/generalized_waveform.h"
 
+#include <bit>
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "commands/play_screen.h"
@@ -12,6 +15,7 @@ namespace {
 
 using testing::cells;
 using testing::config_at;
+using testing::drain;
 using testing::skip;
 
 // Three symbols of two bits each: a 0 bit's two pulses, a 1 bit's two, and one long pulse.
@@ -83,6 +87,111 @@ TEST(GeneralizedWaveform, PilotRunsHaveNoByteView) {
   EXPECT_EQ(wave.data_view(), std::nullopt);
   // 8063 pulses of 27 samples and the sync's 8 and 9.
   EXPECT_EQ(wave.duration(), samples_duration(*config_at(), 8063 * 27 + 8 + 9));
+}
+
+// The samples of a stream worked out the plain way: symbol by symbol, pulse by pulse.
+std::vector<float> expected_samples(const Config& config, const SymbolStream& stream, bool before) {
+  std::vector<std::uint8_t> symbols;
+  if (stream.kind == SymbolStream::Kind::Runs) {
+    for (const SymbolRun& run : stream.runs)
+      symbols.insert(symbols.end(), run.repetitions, run.symbol);
+  } else {
+    for (std::uint64_t i = 0; i < stream.symbol_count; ++i)
+      symbols.push_back(stream.packed_symbol(i));
+  }
+  std::vector<float> samples;
+  bool level = before;
+  for (const std::uint8_t index : symbols) {
+    const GeneralizedSymbol& symbol = stream.table[index];
+    for (std::size_t i = 0; i < symbol.pulses.size(); ++i) {
+      if (i > 0 || symbol.start == SymbolStart::Edge) {
+        level = !level;
+      } else if (symbol.start == SymbolStart::Low || symbol.start == SymbolStart::High) {
+        level = symbol.start == SymbolStart::High;
+      }
+      samples.insert(samples.end(), pulse_samples(config, symbol.pulses[i]), level_sample(level));
+    }
+  }
+  return samples;
+}
+
+// Tables of every symbol width, symbols of few and of many pulses (some of none, some of no
+// samples) starting every way, over many times the pulses decoded at a time: played with
+// `next` and with `fill` in chunks of several sizes, they sound as the plain way says.
+TEST(GeneralizedWaveform, PlaysEverySymbolAsItsTableSays) {
+  struct Case {
+    const char* name;
+    std::size_t symbols;      // in the table
+    std::size_t most_pulses;  // of a symbol
+    bool runs;
+  };
+  const Case cases[] = {
+      {"one symbol of no bits", 1, 3, false},
+      {"1 bit, a pulse or two", 2, 2, false},
+      {"1 bit, up to four", 2, 4, false},
+      {"1 bit, too many for nibbles", 2, 9, false},
+      {"2 bits, three symbols", 3, 3, false},
+      {"2 bits, too many for nibbles", 4, 12, false},
+      {"3 bits", 6, 4, false},
+      {"4 bits", 16, 2, false},
+      {"5 bits", 19, 5, false},
+      {"8 bits", 256, 3, false},
+      {"8 bits, long symbols", 130, 40, false},
+      {"runs", 4, 5, true},
+  };
+  std::mt19937 random(19);
+  const auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  for (const Case& c : cases) {
+    for (const bool before : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", level before " << before);
+      auto stream = std::make_shared<SymbolStream>();
+      stream->table.resize(c.symbols);
+      for (GeneralizedSymbol& symbol : stream->table) {
+        symbol.start = static_cast<SymbolStart>(below(4));
+        symbol.pulses.resize(below(5) == 0 ? 0 : 1 + below(c.most_pulses));
+        for (std::uint16_t& pulse : symbol.pulses) {
+          pulse = static_cast<std::uint16_t>(below(10) == 0 ? below(3) : 1 + below(3000));
+        }
+      }
+      stream->table[below(c.symbols)].pulses.resize(c.most_pulses, 855);
+      if (c.runs) {
+        stream->kind = SymbolStream::Kind::Runs;
+        for (int run = 0; run < 40; ++run) {
+          stream->runs.push_back(
+              {static_cast<std::uint8_t>(below(c.symbols)), static_cast<std::uint16_t>(below(60))});
+        }
+      } else {
+        stream->kind = SymbolStream::Kind::Packed;
+        stream->bits = static_cast<std::uint8_t>(std::bit_width(c.symbols - 1));
+        stream->symbol_count = 1500 + below(8);
+        std::vector<std::uint8_t> bytes((stream->symbol_count * stream->bits + 7) / 8);
+        for (std::uint64_t i = 0; i < stream->symbol_count; ++i) {
+          const std::size_t symbol = below(c.symbols);
+          for (unsigned b = 0; b < stream->bits; ++b) {
+            const std::uint64_t bit = i * stream->bits + b;
+            if ((symbol >> (stream->bits - 1 - b)) & 1) bytes[bit / 8] |= 0x80 >> (bit % 8);
+          }
+        }
+        stream->packed = DataPayload(std::move(bytes), 8);
+      }
+      stream->summarise();
+      const ConfigRef config = config_at();
+      const std::vector<float> expected = expected_samples(*config, *stream, before);
+      EXPECT_EQ(drain(*GeneralizedWaveform(config, stream, before).clone()), expected);
+      for (const std::size_t chunk : {1, 7, 300, 4096}) {
+        SCOPED_TRACE(::testing::Message() << "chunks of " << chunk);
+        GeneralizedWaveform wave(config, stream, before);
+        std::vector<float> filled(chunk);
+        std::vector<float> samples;
+        for (std::size_t n = chunk; n == chunk;) {
+          n = wave.fill(filled);
+          samples.insert(samples.end(), filled.begin(),
+                         filled.begin() + static_cast<std::ptrdiff_t>(n));
+        }
+        EXPECT_EQ(samples, expected);
+      }
+    }
+  }
 }
 
 }  // namespace
