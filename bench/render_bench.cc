@@ -1,6 +1,8 @@
 // Samples per second of the waveform kinds that carry most of a tape's signal, taken one by
 // one with `next` (the audio path's reference) and in chunks with `fill` (convert and play).
-// The generalized data and CSW kinds play the data kind's bytes, so their rates compare.
+// The generalized data, PZX and CSW kinds play the data kind's bytes, so their rates compare.
+#include <zlib.h>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include "waveform/config.h"
 #include "waveform/csw_waveform.h"
@@ -17,6 +18,7 @@
 #include "waveform/generalized_waveform.h"
 #include "waveform/pause_waveform.h"
 #include "waveform/pilot_waveform.h"
+#include "waveform/pzx_waveform.h"
 #include "waveform/rom_timing.h"
 
 namespace zarvel {
@@ -56,6 +58,17 @@ WaveformPtr generalized() {
   stream->symbol_count = 8 * stream->packed.bytes().size();
   stream->summarise();
   return std::make_unique<GeneralizedWaveform>(make_config(), stream, false);
+}
+
+// The same bytes as a PZX data block, ROM timings.
+WaveformPtr pzx() {
+  auto pulses = std::make_shared<PzxPulses>();
+  pulses->bit_pulses = {std::vector<std::uint16_t>{855, 855},
+                        std::vector<std::uint16_t>{1710, 1710}};
+  pulses->data = random_payload();
+  pulses->tail = 945;
+  pulses->summarise();
+  return std::make_unique<PzxWaveform>(make_config(), std::move(pulses));
 }
 
 // The same bits recorded at 44100 Hz as run-length bytes, 11 and 22 samples a pulse.
@@ -129,6 +142,8 @@ BENCHMARK_CAPTURE(by_next, direct, direct);
 BENCHMARK_CAPTURE(by_fill, direct, direct);
 BENCHMARK_CAPTURE(by_next, generalized, generalized);
 BENCHMARK_CAPTURE(by_fill, generalized, generalized);
+BENCHMARK_CAPTURE(by_next, pzx, pzx);
+BENCHMARK_CAPTURE(by_fill, pzx, pzx);
 BENCHMARK_CAPTURE(by_next, csw_rle, csw_rle);
 BENCHMARK_CAPTURE(by_fill, csw_rle, csw_rle);
 BENCHMARK_CAPTURE(by_next, csw_zrle, csw_zrle);
