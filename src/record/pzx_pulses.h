@@ -29,6 +29,7 @@ struct PzxPulses {
   std::array<std::vector<std::uint16_t>, 2> bit_pulses;  // of a 0 bit and of a 1 bit
   DataPayload data;          // its played bits, most significant first
   std::uint16_t tail = 0;    // a last pulse after the bits; 0 for none
+  bool data_block = false;   // read from a data block: the bytes played can be shown
   // Derived by summarise().
   std::uint64_t pulse_count = 0;
   std::uint64_t t_states = 0;  // of every pulse together, at most 2^64 - 1
@@ -52,6 +53,9 @@ class PzxPulseCursor {
   void restart() { *this = PzxPulseCursor(std::move(pulses_)); }
   // T-states of the next pulse; 0 once every pulse was given.
   std::uint32_t next();
+  // The played bit that the pulse last given belongs to: 0 for the pulses of the runs, the
+  // count of bits for the tail and once every pulse was given.
+  std::uint64_t bit() const { return bit_; }
   // From the start, skips whole runs, pulses of a run and bytes of data while `fits` holds
   // for the T-states at the end of what is skipped; what was skipped. The cost grows with
   // the runs and data bytes before the place, not with the pulses.

@@ -18,7 +18,10 @@ constexpr std::uint32_t kClockRate = 3'500'000;
 
 PzxDecoder::PzxDecoder(std::shared_ptr<const PzxPulses> pulses,
                        std::shared_ptr<const CswEdgeClock> clock)
-    : cursor_(pulses), clock_(std::move(clock)), start_level_(pulses->start_level) {
+    : cursor_(pulses),
+      batch_start_(cursor_),
+      clock_(std::move(clock)),
+      start_level_(pulses->start_level) {
   restart();
 }
 
@@ -29,6 +32,7 @@ void PzxDecoder::restart() {
 }
 
 std::uint64_t PzxDecoder::decode(std::span<PulseShape> out) {
+  batch_start_ = cursor_;
   const CswEdgeClock& clock = *clock_;
   CswEdgeClock::Total total = total_;
   bool level = level_;
@@ -47,6 +51,13 @@ std::uint64_t PzxDecoder::decode(std::span<PulseShape> out) {
   return samples;
 }
 
+std::uint64_t PzxDecoder::bit_in_batch(std::size_t offset) const {
+  // Walks the batch again up to that pulse, from where it began; the clock is not needed.
+  PzxPulseCursor again = batch_start_;
+  for (std::size_t i = 0; i <= offset; ++i) again.next();
+  return again.bit();
+}
+
 PzxMark PzxDecoder::place_near(std::uint64_t target) {
   const PzxMark mark =
       cursor_.skip_while([&](std::uint64_t t_states) { return clock_->position(t_states) <= target; });
@@ -61,6 +72,7 @@ PzxWaveform::PzxWaveform(ConfigRef config, std::shared_ptr<const PzxPulses> puls
           PzxTrainPulses(PzxDecoder(pulses, std::make_shared<const CswEdgeClock>(*config,
                                                                                  kClockRate)),
                          pulses->pulse_count)),
+      pulses_(pulses),
       total_samples_(train_.pulses().decoder().clock().position(pulses->t_states)),
       short_pulse_(pulse_samples(*this->config(), kRomZeroBitPulse)) {}
 
@@ -89,6 +101,18 @@ std::string PzxWaveform::text() const {
 
 std::size_t PzxWaveform::picture_cells(std::span<PictureCell> out) const {
   return pulse_cells_in_order(train_.pulses(), train_.index(), short_pulse_, out);
+}
+
+std::optional<DataView> PzxWaveform::data_view() const {
+  if (!pulses_->data_block) return std::nullopt;
+  std::uint64_t bit = pulses_->data.bit_counts().bits;
+  if (!train_.at_end()) {
+    const PzxTrainPulses& pulses = train_.pulses();
+    pulses.pulse(train_.index());
+    bit = pulses.decoder().bit_in_batch(
+        static_cast<std::size_t>(train_.index() - pulses.batch_first()));
+  }
+  return DataView{pulses_->data, bit / 8, static_cast<std::uint8_t>(bit % 8)};
 }
 
 }  // namespace zarvel

@@ -26,9 +26,13 @@ class PzxDecoder {
   // whole runs, pulses of a run and bytes of data are skipped, not walked.
   PzxMark place_near(std::uint64_t target);
   const CswEdgeClock& clock() const { return *clock_; }
+  // The played bit that pulse `offset` of the last batch decoded belongs to (as the cursor's
+  // `bit` tells it).
+  std::uint64_t bit_in_batch(std::size_t offset) const;
 
  private:
   PzxPulseCursor cursor_;
+  PzxPulseCursor batch_start_;  // where the last batch began
   std::shared_ptr<const CswEdgeClock> clock_;
   bool start_level_;
   CswEdgeClock::Total total_;
@@ -49,8 +53,12 @@ class PzxWaveform final : public PulseTrainWaveform<PzxWaveform, PzxTrainPulses>
   std::string text() const override;
   // One cell per pulse from the current one, a second for a long pulse.
   std::size_t picture_cells(std::span<PictureCell> out) const override;
+  // For a data block: the byte holding the bit of the current pulse; past the bits (the tail,
+  // the end) the byte and bit just after them.
+  std::optional<DataView> data_view() const override;
 
  private:
+  std::shared_ptr<const PzxPulses> pulses_;
   std::uint64_t total_samples_;
   std::uint32_t short_pulse_;  // samples: pulses shorter than twice this draw one cell
 };

@@ -353,44 +353,65 @@ class ManualClock final : public PlayerClock {
 };
 
 TEST(PlayFrameOfPlayer, ShowsTheBlockAndWaveformBeingHeard) {
+  // A data block, a description and a tone, in each format that has them.
   const std::vector<std::uint8_t> data = {'G', 'A', 'M', 'E'};
-  const testing::ScopedTapeFile file = testing::TapeBuilder()
-                                           .header()
-                                           .pure_data(855, 1710, 8, 0, data)
-                                           .text_description("between")
-                                           .pure_tone(2168, 100)
-                                           .write();
-  const testing::ReadTape read = testing::read_tape(file.path());
-  ASSERT_EQ(read.tape.blocks.size(), 3u);
-  const auto clock = std::make_shared<ManualClock>();
-  TapePlayer player(std::make_unique<CountingSink>(), make_config(), read.tape.blocks, clock);
+  const std::vector<std::uint16_t> zero = {855, 855};
+  const std::vector<std::uint16_t> one = {1710, 1710};
+  struct Case {
+    const char* format;
+    testing::ScopedTapeFile file;
+  };
+  const Case cases[] = {
+      {"TZX", testing::TapeBuilder()
+                  .header()
+                  .pure_data(855, 1710, 8, 0, data)
+                  .text_description("between")
+                  .pure_tone(2168, 100)
+                  .write()},
+      {"PZX", testing::TapeBuilder()
+                  .pzx_header()
+                  .pzx_data(32, true, 945, zero, one, data)
+                  .pzx_browse("between")
+                  .pzx_pulses({{100, 2168}})
+                  .write(".pzx")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    const testing::ReadTape read = testing::read_tape(c.file.path());
+    ASSERT_EQ(read.tape.blocks.size(), 3u);
+    const auto clock = std::make_shared<ManualClock>();
+    TapePlayer player(std::make_unique<CountingSink>(), make_config(), read.tape.blocks, clock);
 
-  PlayFrame frame = play_frame(player);
-  EXPECT_EQ(frame.block_index, 0u);
-  EXPECT_EQ(frame.block_count, 3u);
-  EXPECT_EQ(frame.block_text, read.tape.blocks[0]->text());
-  EXPECT_EQ(frame.block_duration, player.block_duration(0));
-  EXPECT_EQ(frame.waveform_text, player.current_waveform_copy().text());
-  ASSERT_TRUE(frame.data);
-  EXPECT_EQ(frame.data->byte_index, 0u);
-  EXPECT_EQ(frame.total, player.total_duration());
-  EXPECT_EQ(frame.position, Duration::zero());
-  EXPECT_TRUE(frame.paused);
+    PlayFrame frame = play_frame(player);
+    EXPECT_EQ(frame.block_index, 0u);
+    EXPECT_EQ(frame.block_count, 3u);
+    EXPECT_EQ(frame.block_text, read.tape.blocks[0]->text());
+    EXPECT_EQ(frame.block_duration, player.block_duration(0));
+    EXPECT_EQ(frame.waveform_text, player.current_waveform_copy().text());
+    ASSERT_TRUE(frame.data);
+    EXPECT_EQ(std::vector<std::uint8_t>(frame.data->payload.bytes().begin(),
+                                        frame.data->payload.bytes().end()),
+              data);
+    EXPECT_EQ(frame.data->byte_index, 0u);
+    EXPECT_EQ(frame.total, player.total_duration());
+    EXPECT_EQ(frame.position, Duration::zero());
+    EXPECT_TRUE(frame.paused);
 
-  // Past the data block, the description (no sound) is skipped: the tone is heard.
-  player.play();
-  clock->now_ +=
-      TapePlayer::buffer_duration(*player.config()) + player.block_duration(0) + milliseconds(1);
-  player.refill();
-  frame = play_frame(player);
-  EXPECT_EQ(frame.block_index, 2u);
-  EXPECT_EQ(frame.block_text, read.tape.blocks[2]->text());
-  EXPECT_FALSE(frame.data);  // a tone has no data view
-  EXPECT_FALSE(frame.picture.empty());
-  EXPECT_EQ(frame.position, player.block_duration(0) + milliseconds(1));
-  EXPECT_EQ(frame.block_progress,
-            (std::pair<Duration, Duration>{milliseconds(1), player.block_duration(2)}));
-  EXPECT_FALSE(frame.paused);
+    // Past the data block, the description (no sound) is skipped: the tone is heard.
+    player.play();
+    clock->now_ += TapePlayer::buffer_duration(*player.config()) + player.block_duration(0) +
+                   milliseconds(1);
+    player.refill();
+    frame = play_frame(player);
+    EXPECT_EQ(frame.block_index, 2u);
+    EXPECT_EQ(frame.block_text, read.tape.blocks[2]->text());
+    EXPECT_FALSE(frame.data);  // a tone has no data view
+    EXPECT_FALSE(frame.picture.empty());
+    EXPECT_EQ(frame.position, player.block_duration(0) + milliseconds(1));
+    EXPECT_EQ(frame.block_progress,
+              (std::pair<Duration, Duration>{milliseconds(1), player.block_duration(2)}));
+    EXPECT_FALSE(frame.paused);
+  }
 }
 
 }  // namespace

@@ -102,6 +102,7 @@ ReadResult<PzxDataBlock> read_PzxDataBlock(TapeReader& reader, std::uint32_t siz
   // Bytes after the data belong to no field; the block's size steps over them.
   const auto used_bits = static_cast<std::uint8_t>(bits % 8 == 0 ? 8 : bits % 8);
   pulses->data = DataPayload(std::move(bytes), used_bits);
+  pulses->data_block = true;
   pulses->summarise();
   return PzxDataBlock{std::move(pulses)};
 }
