@@ -114,16 +114,21 @@ void drain(Waveform& waveform) {
   }
 }
 
-// The tape's flow, followed: the walk ends, within its cap, on blocks of the tape, or gives a
-// message. The start of the order is rendered.
-std::vector<std::size_t> followed_order(const TzxData& tape) {
+// The tape's flow, followed: the check ends, within its cap, or gives a message; the walk
+// stays on blocks of the tape and is as long as the check said. A walk of a million blocks
+// costs more than all the rest an input does, so a flow longer than kWalkedWhole blocks is
+// walked whole only when `walk_long` says (one input in eight); the start of the order is
+// rendered.
+constexpr std::size_t kWalkedWhole = std::size_t{1} << 16;
+
+std::vector<std::size_t> followed_order(const TzxData& tape, bool walk_long) {
   const auto flow = tape_flow(tape.blocks, true);
   if (!flow) {
     fuzz::require(!flow.error().empty(), "a flow refused without a message");
     return {};
   }
   fuzz::require(flow->size() <= kMaxFlowBlocks, "the flow walked past its cap");
-  // A flow may be a million blocks long: one pass without a call per block.
+  const bool whole = walk_long || flow->size() <= kWalkedWhole;
   std::vector<std::size_t> start;
   std::size_t walked = 0;
   bool inside = true;
@@ -131,9 +136,10 @@ std::vector<std::size_t> followed_order(const TzxData& tape) {
     inside = inside && index < tape.blocks.size();
     if (start.size() < 64) start.push_back(index);
     ++walked;
+    if (!whole && walked == start.size() && start.size() == 64) break;
   }
   fuzz::require(inside, "the flow left the tape");
-  fuzz::require(walked == flow->size(), "the walk is not as long as the checked flow");
+  fuzz::require(!whole || walked == flow->size(), "the walk is not as long as the checked flow");
   return start;
 }
 
@@ -180,7 +186,7 @@ void render_target(std::span<const std::uint8_t> bytes) {
   render(*tape, pick < 128 ? standard : make_config(kConfigs[pick % kConfigs.size()]),
          file_order);
   // The flow's order is rendered again only where it differs from the file's.
-  const std::vector<std::size_t> followed = followed_order(*tape);
+  const std::vector<std::size_t> followed = followed_order(*tape, pick % 8 == 0);
   if (followed.size() > file_order.size() ||
       !std::equal(followed.begin(), followed.end(), file_order.begin())) {
     render(*tape, standard, followed);

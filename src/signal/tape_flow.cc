@@ -35,7 +35,6 @@ struct FlowMap {
       : follow(follow_flow), size(blocks.size()) {
     if (!follow) return;
     steps.resize(size);
-    flow_after.resize(size + 1, size);
     std::size_t loop_end = size;  // the first loop end at or after the block looked at
     for (std::size_t i = size; i-- > 0;) {
       const Block& block = *blocks[i];
@@ -60,7 +59,6 @@ struct FlowMap {
       } else if (record_of<ReturnFromSequence>(block)) {
         step.kind = Kind::Return;
       }
-      flow_after[i] = step.kind == Kind::Plain ? flow_after[i + 1] : i;
     }
   }
 
@@ -71,7 +69,6 @@ struct FlowMap {
   bool follow;
   std::size_t size;
   std::vector<Step> steps;              // one for each block when following
-  std::vector<std::size_t> flow_after;  // the first block at or after each that is not plain
   std::vector<std::int16_t> calls;
 };
 
@@ -200,7 +197,8 @@ tl::expected<void, std::string> FlowCursor::next_call(std::size_t index) {
 
 // Checks a whole flow and names what is wrong with one past the cap.
 struct FlowWalker {
-  // The message for a flow that is still going after kMaxFlowBlocks blocks. The walk is a
+  // The message for a flow that is still going after kMaxFlowBlocks blocks, or that came back
+  // to a place it had been (which would go on past the cap, if not round). The walk is a
   // function of the cursor alone, so a flow that never ends runs round a cycle; Brent's
   // method finds its length and start without keeping any state but two cursors. The flow
   // is reported endless when it would have come back to a backward jump it had taken in the
@@ -249,32 +247,89 @@ struct FlowWalker {
     return too_long();
   }
 
-  // At the end of the first pass of a loop whose blocks do nothing to the flow, the passes
-  // still to come are the same blocks again: they are counted at once, not walked. `heard`
-  // counts the loop end. Passes that would go past the cap are left to the walk; the flow may
-  // have turned endless before the loop.
-  static bool repeat_plain_loop(FlowCursor& cursor, std::size_t& heard) {
+  // All a cursor's walk depends on, as plain values.
+  struct Place {
+    std::size_t at = 0;
+    std::size_t loop = SIZE_MAX;
+    std::uint32_t left = 0;
+    std::size_t call = SIZE_MAX;
+    std::size_t next = 0;
+    bool operator==(const Place&) const = default;
+  };
+  static Place place_of(const FlowCursor& cursor) {
+    Place place{.at = cursor.at_};
+    if (cursor.loop_) {
+      place.loop = cursor.loop_->block;
+      place.left = cursor.loop_->left;
+    }
+    if (cursor.call_) {
+      place.call = cursor.call_->block;
+      place.next = cursor.call_->next;
+    }
+    return place;
+  }
+
+  // A pass of the loop playing: where it began (blocks heard before it) and the call it began
+  // in. A pass is the blocks from the one after the loop start to the loop end that sends the
+  // walk back there.
+  struct Pass {
+    std::size_t loop = SIZE_MAX;  // the loop start
+    std::size_t began = 0;
+    std::optional<FlowCursor::Call> call;
+  };
+
+  // At a loop end that sends the walk back for another pass: when the pass just heard began
+  // in the same call as the next one will, every pass still to come is the same blocks again
+  // (a pass depends on nothing else but the repetitions left, which only its loop end reads),
+  // so they are counted at once, not walked. `heard` counts the loop end. Passes that would go
+  // past the cap are left to the walk; the flow may have turned endless before the loop.
+  static bool repeat_passes(FlowCursor& cursor, std::size_t& heard, Pass& pass) {
     const std::optional<FlowCursor::Loop>& loop = cursor.loop_;
-    if (cursor.map_->steps[cursor.at_].kind != FlowMap::Kind::LoopEnd || !loop || loop->left == 0 ||
-        cursor.map_->flow_after[loop->block + 1] != cursor.at_) {
+    if (!loop || loop->left == 0 || cursor.map_->steps[cursor.at_].kind != FlowMap::Kind::LoopEnd) {
       return false;
     }
-    const std::size_t pass = cursor.at_ - loop->block;  // the loop's blocks and its end
-    if (loop->left > (kMaxFlowBlocks - heard) / pass) return false;
-    heard += pass * loop->left;
-    cursor.loop_.reset();
-    ++cursor.at_;
-    return true;
+    if (pass.loop == loop->block && pass.call == cursor.call_) {
+      const std::size_t length = heard - pass.began;
+      if (loop->left <= (kMaxFlowBlocks - heard) / length) {
+        heard += length * loop->left;
+        cursor.loop_.reset();
+        ++cursor.at_;
+        pass = Pass{};
+        return true;
+      }
+    }
+    pass = Pass{loop->block, heard, cursor.call_};  // the next pass begins after this loop end
+    return false;
   }
 
   static tl::expected<std::size_t, std::string> heard_blocks(const FlowMap* map) {
     FlowCursor cursor(map);
     std::size_t heard = 0;
+    Pass pass;
+    // A place the walk comes back to never ends. Most endless flows are a jump or two round
+    // a few blocks, so the walk keeps one earlier place (Brent's method again: the place after
+    // 1, 2, 4, ... steps) and stops as soon as it is back there, rather than at the cap.
+    Place earlier = place_of(cursor);
+    std::size_t since_earlier = 0;
+    std::size_t kept_for = 1;
     while (cursor != std::default_sentinel) {
       if (heard == kMaxFlowBlocks) return fail(past_the_cap(map));
       ++heard;
-      if (repeat_plain_loop(cursor, heard)) continue;
-      if (auto stepped = cursor.step(); !stepped) return tl::unexpected(std::move(stepped.error()));
+      if (!repeat_passes(cursor, heard, pass)) {
+        if (map->steps[*cursor].kind == FlowMap::Kind::LoopStart) {
+          pass = Pass{*cursor, heard, cursor.call_};  // the first pass begins after it
+        }
+        if (auto stepped = cursor.step(); !stepped) {
+          return tl::unexpected(std::move(stepped.error()));
+        }
+      }
+      const Place here = place_of(cursor);
+      if (here == earlier) return fail(past_the_cap(map));
+      if (++since_earlier == kept_for) {
+        earlier = here;
+        since_earlier = 0;
+        kept_for *= 2;
+      }
     }
     if (cursor.call_) {
       return fail(

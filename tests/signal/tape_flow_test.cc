@@ -197,20 +197,21 @@ TEST(TapeFlow, AnEndlessTurnIsToldOnlyBeforeTheCap) {
   }
 }
 
-// A loop of plain blocks is repeated at once rather than walked; it must end exactly where
-// walking ends. One block in the loop that is passed over makes the walk go step by step.
+// The passes of a loop still to come after one is heard are counted at once, not walked,
+// when they cannot differ from it; the count must be what walking the flow gives, exactly up
+// to the cap. A pass of plain blocks, and one with a jump over a block.
 TEST(TapeFlow, ALoopUpToTheCapPlaysAndOneBlockMoreIsRefused) {
-  // The loop start, 65535 passes of 15 blocks and the loop end, then 15 blocks: 2^20 in all.
-  for (const bool walked : {false, true}) {
+  // The loop start, 65535 passes of 15 blocks heard and the loop end, then 15 blocks: 2^20.
+  for (const bool jumps : {false, true}) {
     for (const int after : {15, 16}) {
-      SCOPED_TRACE(::testing::Message() << (walked ? "walked" : "repeated") << ", " << after);
+      SCOPED_TRACE(::testing::Message() << (jumps ? "a jump" : "plain") << ", " << after);
       TapeBuilder builder;
       builder.header().loop_start(65535);
-      for (int i = 0; i < 14; ++i) builder.pure_tone(2168, 1);
-      if (walked) {
-        builder.return_from_sequence();
+      if (jumps) {
+        for (int i = 0; i < 14; ++i) builder.pure_tone(2168, 1);
+        builder.jump_to_block(2).pure_tone(667, 1);  // the tone is never heard
       } else {
-        builder.pure_tone(667, 1);
+        for (int i = 0; i < 15; ++i) builder.pure_tone(2168, 1);
       }
       builder.loop_end();
       for (int i = 0; i < after; ++i) builder.pure_tone(855, 1);
@@ -227,10 +228,11 @@ TEST(TapeFlow, ALoopUpToTheCapPlaysAndOneBlockMoreIsRefused) {
       for (const std::size_t index : *flow) order.push_back(index);
       ASSERT_EQ(order.size(), kMaxFlowBlocks);
       // The last pass of the loop, then the blocks after it.
+      const std::size_t loop_end = jumps ? 17 : 16;
       EXPECT_EQ(order[kMaxFlowBlocks - 31], 1u);
-      EXPECT_EQ(order[kMaxFlowBlocks - 16], 16u);
-      EXPECT_EQ(order[kMaxFlowBlocks - 15], 17u);
-      EXPECT_EQ(order.back(), 31u);
+      EXPECT_EQ(order[kMaxFlowBlocks - 16], loop_end);
+      EXPECT_EQ(order[kMaxFlowBlocks - 15], loop_end + 1);
+      EXPECT_EQ(order.back(), loop_end + 15);
     }
   }
 }
