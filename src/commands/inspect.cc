@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,10 @@
 #include "signal/tape_flow.h"
 #include "signal/tape_signal.h"
 #include "tape/blocks/block_table.h"
+#include "tape/blocks/pzx_blocks.h"
+#include "tape/blocks/record_block.h"
+#include "tape/blocks/undefined_block_type_block.h"
+#include "text/display_text.h"
 #include "waveform/timing.h"
 
 namespace zarvel {
@@ -90,10 +95,28 @@ nlohmann::ordered_json waveform_json(Waveform& waveform, std::span<float> scratc
   return json;
 }
 
-// "StandardSpeedDataBlock", ...: the name of the block's identifier.
-std::string_view block_name(const Block& block) {
+// What names a block in the JSON listing: its identifier byte as the file gives it, the name
+// of that identifier ("StandardSpeedDataBlock", ...), and for the blocks of a PZX file that
+// no TZX identifier stands for, no identifier but their PZX tag.
+struct BlockIdentity {
+  std::optional<std::uint8_t> id;
+  std::string_view name;
+  std::optional<std::string> tag;
+};
+
+BlockIdentity identify(const Block& block) {
+  if (record_of<PzxPulseBlock>(block)) return {std::nullopt, "PZXPulses", "PULS"};
+  if (record_of<PzxDataBlock>(block)) return {std::nullopt, "PZXData", "DATA"};
+  if (record_of<PzxPauseBlock>(block)) return {std::nullopt, "PZXPause", "PAUS"};
+  if (const auto* unknown = record_of<PzxUnknownBlock>(block)) {
+    return {std::nullopt, "PZXUnknownBlock", tape_text(unknown->tag)};
+  }
+  // Every identifier the table does not know is read as one undefined block.
+  if (const auto* undefined = record_of<UndefinedBlockTypeBlock>(block)) {
+    return {undefined->block_type, "Undefined", std::nullopt};
+  }
   const BlockTableEntry* entry = find_block_entry(block.id());
-  return entry ? entry->name : "Undefined";
+  return {block.id(), entry ? entry->name : "Undefined", std::nullopt};
 }
 
 // The listing as one JSON document, the blocks in `order` (their waveforms as heard when
@@ -104,8 +127,9 @@ void list_json(Listing& listing, const std::string& file_name, const ConfigRef& 
   nlohmann::ordered_json head;
   head["file"] = file_name;
   head["platform"] = platform_name(config->platform);
-  head["format"] = "TZX";
-  head["version"] = fmt::format("{}.{}", tape.header.major, tape.header.minor);
+  head["format"] = format_name(tape.header.format);
+  const std::optional<std::string> version = version_text(tape.header);
+  head["version"] = version ? nlohmann::ordered_json(*version) : nlohmann::ordered_json();
   head["header"] = header_text(tape.header);
   std::string text = dump(head);
   text.pop_back();  // the closing brace: the blocks follow
@@ -117,8 +141,10 @@ void list_json(Listing& listing, const std::string& file_name, const ConfigRef& 
     const Block& block = *tape.blocks[i];
     nlohmann::ordered_json json;
     json["number"] = i + 1;
-    json["id"] = block.id();
-    json["name"] = block_name(block);
+    const BlockIdentity identity = identify(block);
+    json["id"] = identity.id ? nlohmann::ordered_json(*identity.id) : nlohmann::ordered_json();
+    if (identity.tag) json["tag"] = *identity.tag;
+    json["name"] = identity.name;
     json["text"] = block.text();
     Details details;
     block.add_details(details);

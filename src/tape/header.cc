@@ -8,18 +8,37 @@
 
 namespace zarvel {
 
-std::string header_text(const Header& header) {
-  switch (header.format) {
+std::string_view format_name(TapeFormat format) {
+  switch (format) {
     case TapeFormat::Tap:
-      return "TAP file";
+      return "TAP";
     case TapeFormat::Csw:
-      return fmt::format("CSW version {}.{:02}", header.major, header.minor);
+      return "CSW";
     case TapeFormat::Pzx:
-      return fmt::format("PZX version {}.{}", header.major, header.minor);
+      return "PZX";
     case TapeFormat::Tzx:
       break;
   }
-  return fmt::format("TZX version {}.{}", header.major, header.minor);
+  return "TZX";
+}
+
+std::optional<std::string> version_text(const Header& header) {
+  switch (header.format) {
+    case TapeFormat::Tap:
+      return std::nullopt;
+    case TapeFormat::Csw:
+      return fmt::format("{}.{:02}", header.major, header.minor);
+    case TapeFormat::Pzx:
+    case TapeFormat::Tzx:
+      break;
+  }
+  return fmt::format("{}.{}", header.major, header.minor);
+}
+
+std::string header_text(const Header& header) {
+  const std::optional<std::string> version = version_text(header);
+  if (!version) return fmt::format("{} file", format_name(header.format));
+  return fmt::format("{} version {}", format_name(header.format), *version);
 }
 
 std::string_view file_label(TapeFormat format) {

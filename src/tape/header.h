@@ -3,6 +3,7 @@
 #define ZARVEL_TAPE_HEADER_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ struct Header {
   TapeFormat format = TapeFormat::Tzx;
 };
 
+// "TZX" (CDT files too), "TAP", "CSW", "PZX".
+std::string_view format_name(TapeFormat format);
+// "1.20", "2.00" (CSW gives two digits after the point), "1.0"; none for TAP, which has none.
+std::optional<std::string> version_text(const Header& header);
 // "TZX version 1.20", "TAP file", "CSW version 2.00", "PZX version 1.0".
 std::string header_text(const Header& header);
 // What the file is, for the line that names it: "TZX file" (CDT files too), "TAP file",

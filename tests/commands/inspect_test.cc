@@ -121,24 +121,41 @@ TEST(InspectListing, FollowFlowListsBlocksAsHeard) {
   EXPECT_EQ(refused.err, "Error: the tape's flow never ends: block 2 jumps back to block 1\n");
 }
 
-// The first line says what the file is, whatever its name; a TZX file keeps "TZX file: ".
+// The first line says what the file is, whatever its name; a TZX file keeps "TZX file: ". The
+// JSON listing names the format and its version too, and each block by the identifier the file
+// gives it: an undefined block's own byte, and for PZX blocks that stand for no TZX block, none
+// but their tag.
 TEST(InspectListing, TheFirstLineNamesTheFormat) {
   const testing::Bytes block = testing::spectrum_block(0xFF, testing::Bytes{1, 2, 3});
+  const nlohmann::json none;
   struct Case {
     TapeBuilder file;
     const char* suffix;
     const char* label;
     const char* header;
+    const char* format;
+    nlohmann::json version;
+    nlohmann::json id;  // of the first block
+    const char* name;
+    nlohmann::json tag;  // absent when null
   };
   const Case cases[] = {
-      {TapeBuilder().header(), ".cdt", "TZX file: ", "Header:   TZX version 1.20"},
-      {TapeBuilder().header(), ".tap", "TZX file: ", "Header:   TZX version 1.20"},
-      {TapeBuilder().tap_block(block), ".tap", "TAP file: ", "Header:   TAP file"},
-      {TapeBuilder().tap_block(block), ".bin", "TAP file: ", "Header:   TAP file"},
+      {TapeBuilder().header().raw({0x65, 0, 0, 0, 0}), ".cdt", "TZX file: ",
+       "Header:   TZX version 1.20", "TZX", "1.20", 0x65, "Undefined", none},
+      {TapeBuilder().header().pure_tone(2168, 1), ".tap", "TZX file: ",
+       "Header:   TZX version 1.20", "TZX", "1.20", 0x12, "PureTone", none},
+      {TapeBuilder().tap_block(block), ".tap", "TAP file: ", "Header:   TAP file", "TAP", none,
+       0x10, "StandardSpeedDataBlock", none},
+      {TapeBuilder().tap_block(block), ".bin", "TAP file: ", "Header:   TAP file", "TAP", none,
+       0x10, "StandardSpeedDataBlock", none},
       {TapeBuilder().csw_header_v1(44100).raw({10, 10}), ".csw", "CSW file: ",
-       "Header:   CSW version 1.01"},
+       "Header:   CSW version 1.01", "CSW", "1.01", 0x18, "CSWRecording", none},
       {TapeBuilder().pzx_header().pzx_pause(35, false), ".tzx", "PZX file: ",
-       "Header:   PZX version 1.0"},
+       "Header:   PZX version 1.0", "PZX", "1.0", none, "PZXPause", "PAUS"},
+      {TapeBuilder().pzx_header().pzx_pulses({{2, 855}}), ".pzx", "PZX file: ",
+       "Header:   PZX version 1.0", "PZX", "1.0", none, "PZXPulses", "PULS"},
+      {TapeBuilder().pzx_header().pzx_block("XTRA", testing::Bytes{1, 2, 3}), ".pzx", "PZX file: ",
+       "Header:   PZX version 1.0", "PZX", "1.0", none, "PZXUnknownBlock", "XTRA"},
   };
   for (const Case& c : cases) {
     const auto file = c.file.write(c.suffix);
@@ -149,6 +166,22 @@ TEST(InspectListing, TheFirstLineNamesTheFormat) {
     ASSERT_GE(got.size(), 3u);
     EXPECT_EQ(got[0], c.label + file.string());
     EXPECT_EQ(got[2], c.header);
+
+    const auto json = testing::run_zarvel({"inspect", "--json", file.string()});
+    EXPECT_EQ(json.status, 0) << json.err;
+    ASSERT_TRUE(nlohmann::json::accept(json.out)) << json.out;
+    const nlohmann::json doc = nlohmann::json::parse(json.out);
+    EXPECT_EQ(doc["format"], c.format);
+    EXPECT_EQ(doc["version"], c.version);
+    ASSERT_FALSE(doc["blocks"].empty());
+    const nlohmann::json& first = doc["blocks"][0];
+    EXPECT_EQ(first["id"], c.id);
+    EXPECT_EQ(first["name"], c.name);
+    if (c.tag.is_null()) {
+      EXPECT_FALSE(first.contains("tag"));
+    } else {
+      EXPECT_EQ(first["tag"], c.tag);
+    }
   }
 }
 
