@@ -106,7 +106,9 @@ TEST(PzxWaveform, DataViewShowsTheBitOfTheCurrentPulse) {
     std::size_t pulse = 0;
     for (; wave.next(); ++pulse) ASSERT_EQ(shown(wave), at(pulse)) << "pulse " << pulse;
     EXPECT_EQ(shown(wave), at(pulse));
-    if (!c.views.empty()) EXPECT_EQ(pulse, c.views.size() - 1);
+    if (!c.views.empty()) {
+      EXPECT_EQ(pulse, c.views.size() - 1);
+    }
 
     // Seeks forward and back, within a batch, across batches, to the start and the end.
     for (const std::size_t target : {pulse / 2, pulse - 1, std::size_t{1}, pulse / 2 + 257,
