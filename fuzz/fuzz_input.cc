@@ -15,7 +15,7 @@ constexpr std::size_t kFormattedFailures = 4;
 
 }  // namespace
 
-std::optional<TzxData> read_tape(std::span<const std::uint8_t> bytes) {
+std::optional<TzxData> read_tape(std::span<const std::uint8_t> bytes, Reports reports) {
   // fmemopen refuses a zero size: an empty tape comes from /dev/null instead. A stream
   // opened for reading never writes to its buffer, so the fuzzer's own bytes serve.
   std::FILE* file = bytes.empty()
@@ -24,7 +24,7 @@ std::optional<TzxData> read_tape(std::span<const std::uint8_t> bytes) {
   require(file != nullptr, "cannot open the input as a stream");
   // A damaged input fails at nearly every byte as the reader resynchronises; the texts of
   // the first failures keep the report's formatting covered, the rest would only cost time.
-  std::size_t failures = 0;
+  std::size_t failures = reports == Reports::Formatted ? 0 : kFormattedFailures;
   // Named as a TAP file, so that every input the other formats do not claim is read as one.
   auto tape = read_tape_file(FilePtr(file), "fuzz.tap", [&failures](const BlockFailure& failure) {
     if (failures++ < kFormattedFailures) require(!failure_text(failure).empty(), "empty report");

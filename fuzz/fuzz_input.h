@@ -13,9 +13,13 @@
 
 namespace zarvel::fuzz {
 
+// Whether the reader's first failure reports are formatted (and checked to say something).
+enum class Reports { Formatted, Skipped };
+
 // The tape in `bytes`, read as the program reads a file; nullopt when the reader would
-// stop the program (a bad header).
-std::optional<TzxData> read_tape(std::span<const std::uint8_t> bytes);
+// stop the program (a bad header). Targets that only use the tape skip the reports.
+std::optional<TzxData> read_tape(std::span<const std::uint8_t> bytes,
+                                 Reports reports = Reports::Formatted);
 
 // Aborts with `what` on standard error when `holds` is false.
 void require(bool holds, std::string_view what);

@@ -173,7 +173,7 @@ void render(const TzxData& tape, const ConfigRef& config, const std::vector<std:
 namespace fuzz {
 
 void render_target(std::span<const std::uint8_t> bytes) {
-  const auto tape = read_tape(bytes);
+  const auto tape = read_tape(bytes, Reports::Skipped);  // the read_tape target checks them
   if (!tape) return;
   static const ConfigRef standard = make_config();
   const auto file_flow = tape_flow(tape->blocks, false);
