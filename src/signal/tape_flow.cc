@@ -256,6 +256,12 @@ struct FlowWalker {
     std::size_t next = 0;
     bool operator==(const Place&) const = default;
   };
+  // GCC cannot see that an optional's value is only read once set (its bug 80635) and warns
+  // of the reads below when inlined with the sanitizers on.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
   static Place place_of(const FlowCursor& cursor) {
     Place place{.at = cursor.at_};
     if (cursor.loop_) {
@@ -268,6 +274,9 @@ struct FlowWalker {
     }
     return place;
   }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
   // A pass of the loop playing: where it began (blocks heard before it) and the call it began
   // in. A pass is the blocks from the one after the loop start to the loop end that sends the
