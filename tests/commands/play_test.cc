@@ -204,8 +204,9 @@ TEST(PlayCommand, CtrlCQuitsEvenWhilePaused) {
 TEST(PlayCommand, TerminationSignalsRestoreTheTerminal) {
   for (const int signal_number : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal_number));
+    // 37 s of tone: on a busy machine a short tape could end on its own before the signal.
     TapeBuilder builder;
-    builder.header().pure_tone(2168, 6000);
+    builder.header().pure_tone(2168, 60000);
     const testing::ScopedTapeFile tape = builder.write();
     TerminalProgram program({"play", tape.string()}, kDummyAudio, kColumns, kRows);
     const termios before = program.settings();
