@@ -129,14 +129,14 @@ std::vector<std::size_t> followed_order(const TzxData& tape, bool walk_long) {
   }
   fuzz::require(flow->size() <= kMaxFlowBlocks, "the flow walked past its cap");
   const bool whole = walk_long || flow->size() <= kWalkedWhole;
+  constexpr std::size_t kRendered = 64;
   std::vector<std::size_t> start;
   std::size_t walked = 0;
   bool inside = true;
   for (const std::size_t index : *flow) {
     inside = inside && index < tape.blocks.size();
-    if (start.size() < 64) start.push_back(index);
-    ++walked;
-    if (!whole && walked == start.size() && start.size() == 64) break;
+    if (start.size() < kRendered) start.push_back(index);
+    if (++walked == kRendered && !whole) break;
   }
   fuzz::require(inside, "the flow left the tape");
   fuzz::require(!whole || walked == flow->size(), "the walk is not as long as the checked flow");

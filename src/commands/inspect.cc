@@ -173,7 +173,7 @@ Result<> inspect(const std::string& file_name, const ConfigRef& config, bool wav
     list_json(listing, file_name, config, waveforms, tape, *order, follow_flow);
     return finish(listing);
   }
-  listing.line(fmt::format("{}: {}", file_label(tape.header.format), file_name));
+  listing.line(fmt::format("{} file: {}", format_name(tape.header.format), file_name));
   listing.line(fmt::format("Platform:  {}", platform_name(config->platform)));
   listing.line(fmt::format("Header:   {}", header_text(tape.header)));
   const std::size_t count = tape.blocks.size();

@@ -72,7 +72,7 @@ std::vector<Line> settings_lines(std::string_view file_name, const Header& heade
     return Line{Span{std::string(label), {}}, Span{std::move(value), bold()}};
   };
   return {
-      setting(fmt::format("{}:    ", file_label(header.format)), std::string(file_name)),
+      setting(fmt::format("{} file:    ", format_name(header.format)), std::string(file_name)),
       setting("Header:      ", header_text(header)),
       setting("Platform:    ", std::string(platform_name(config.platform))),
       setting("Sample rate: ", fmt::format("{}", config.sample_rate)),

@@ -41,20 +41,6 @@ std::string header_text(const Header& header) {
   return fmt::format("{} version {}", format_name(header.format), *version);
 }
 
-std::string_view file_label(TapeFormat format) {
-  switch (format) {
-    case TapeFormat::Tap:
-      return "TAP file";
-    case TapeFormat::Csw:
-      return "CSW file";
-    case TapeFormat::Pzx:
-      return "PZX file";
-    case TapeFormat::Tzx:
-      break;
-  }
-  return "TZX file";
-}
-
 ReadResult<Header> read_Header(TapeReader& reader) {
   static constexpr std::array<std::uint8_t, 8> kMagic = {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A};
   RecordReader record(reader, "Header");

@@ -20,15 +20,13 @@ struct Header {
   TapeFormat format = TapeFormat::Tzx;
 };
 
-// "TZX" (CDT files too), "TAP", "CSW", "PZX".
+// "TZX" (CDT files too), "TAP", "CSW", "PZX": all as long, so the lines that name the file
+// ("TAP file: ...") stay aligned.
 std::string_view format_name(TapeFormat format);
 // "1.20", "2.00" (CSW gives two digits after the point), "1.0"; none for TAP, which has none.
 std::optional<std::string> version_text(const Header& header);
 // "TZX version 1.20", "TAP file", "CSW version 2.00", "PZX version 1.0".
 std::string header_text(const Header& header);
-// What the file is, for the line that names it: "TZX file" (CDT files too), "TAP file",
-// "CSW file", "PZX file"; all as long, so the lines after them stay aligned.
-std::string_view file_label(TapeFormat format);
 
 // The TZX file header.
 ReadResult<Header> read_Header(TapeReader& reader);
