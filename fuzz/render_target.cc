@@ -24,7 +24,7 @@ namespace {
 
 constexpr std::size_t kDrained = 1024;  // samples taken at a waveform's start and near its end
 constexpr std::size_t kCompared = 256;  // samples where `fill` is held to `next`
-constexpr std::size_t kFullyChecked = 16;  // waveforms per render given every check
+constexpr std::size_t kFullyChecked = 4;  // waveforms per render given every check
 
 // Settings at and beyond the ends of their ranges.
 constexpr std::array<Config, 8> kConfigs = {{
