@@ -22,6 +22,7 @@
 #include "commands/inspect.h"
 #include "commands/play.h"
 #include "tape/tape_file.h"
+#include "terminal/progress_line.h"
 #include "wav/output_file.h"
 #include "waveform/config.h"
 
@@ -67,10 +68,11 @@ void tell(std::string_view message) {
 }
 
 // Ctrl+C, a kill or a closed terminal while convert writes: the temporary files go, the
-// targets stay as they were, and the signal then ends the program as it would have (a
+// targets stay as they were, a batch's progress line is erased, and the signal then ends the program as it would have (a
 // shell's status 130 for Ctrl+C).
 extern "C" void remove_outputs_and_reraise(int signal_number) {
   remove_unfinished_outputs();
+  erase_shown_progress_line();
   // The handler was installed to reset itself, so this ends the program.
   ::raise(signal_number);
 }

@@ -1,5 +1,7 @@
 #include "commands/convert_batch.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -248,6 +250,15 @@ Result<> convert_batch(std::span<const BatchTape> tapes, const BatchOptions& opt
       options.jobs, 1, std::min(tapes.size(), kMaxUnfinishedOutputs));
   std::vector<std::jthread> workers;
   workers.reserve(wanted);
+  // The workers block the signals that end the program, so their handler runs on this
+  // thread, the one that draws the progress line: no drawing can follow its last words.
+  sigset_t ending;
+  sigset_t previous;
+  sigemptyset(&ending);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    sigaddset(&ending, signal_number);
+  }
+  pthread_sigmask(SIG_BLOCK, &ending, &previous);
   for (std::size_t i = 0; i < wanted; ++i) {
     try {
       workers.emplace_back([&batch] { batch.work(); });
@@ -255,6 +266,7 @@ Result<> convert_batch(std::span<const BatchTape> tapes, const BatchOptions& opt
       break;  // fewer threads than asked for: those there are share the tapes
     }
   }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (workers.empty()) batch.work();
   batch.watch();
   for (std::jthread& worker : workers) worker.join();

@@ -14,6 +14,10 @@ namespace zarvel {
 // pictures (a file name may hold any byte), cut to fit.
 std::string fit_line(std::string_view text, std::size_t columns);
 
+// Erases the progress line on screen, if one is. Async-signal-safe: for the handler of a
+// signal that ends the program (Ctrl+C), so the shell's prompt does not follow a stale line.
+void erase_shown_progress_line() noexcept;
+
 class ProgressLine {
  public:
   // Draws on `fd`, which should be a terminal.

@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +42,35 @@ void free_slot(int slot) {
   if (slot >= 0) g_unfinished[slot].state.store(kFree);
 }
 
+// Temporary files being created, and whether an interrupt is removing them. A file opened on
+// one thread while the handler runs on another could appear after the handler has looked, so
+// the handler waits for the creations under way, and none starts once it runs.
+std::atomic<int> g_creating{0};
+std::atomic<bool> g_removing{false};
+thread_local bool t_creating = false;  // this thread is creating one
+
+// A temporary file being created by this thread, counted for the handler.
+class Creation {
+ public:
+  Creation() {
+    g_creating.fetch_add(1);
+    while (g_removing.load()) {
+      // The handler has looked or is looking: a file made now could outlive the program,
+      // so this thread waits for the end the signal brings.
+      g_creating.fetch_sub(1);
+      ::pause();
+      g_creating.fetch_add(1);
+    }
+    t_creating = true;
+  }
+  ~Creation() {
+    t_creating = false;
+    g_creating.fetch_sub(1);
+  }
+  Creation(const Creation&) = delete;
+  Creation& operator=(const Creation&) = delete;
+};
+
 // Creates a temporary file beside `target`, its name in `slot` and armed before the file
 // exists: no moment leaves a file that an interrupt would miss. The error is errno.
 tl::expected<int, int> create_temporary(const std::filesystem::path& target, int slot) {
@@ -49,6 +79,7 @@ tl::expected<int, int> create_temporary(const std::filesystem::path& target, int
   if (folder.empty()) folder = ".";
   const std::string prefix = (folder / ("." + target.filename().string() + ".")).string();
   UnfinishedSlot& unfinished = g_unfinished[slot];
+  const Creation creation;
   for (;;) {
     const std::string name = fmt::format("{}{}-{}", prefix, ::getpid(), counter++);
     if (name.size() >= sizeof unfinished.path) return tl::unexpected(ENAMETOOLONG);
@@ -67,6 +98,14 @@ tl::expected<int, int> create_temporary(const std::filesystem::path& target, int
 }  // namespace
 
 void remove_unfinished_outputs() noexcept {
+  g_removing.store(true);
+  // An open takes microseconds; the bound only keeps a handler that interrupted a creation on
+  // its own thread, before it was counted as its own, from waiting long.
+  const int own = t_creating ? 1 : 0;
+  for (int waited = 0; g_creating.load() > own && waited < 100; ++waited) {
+    const timespec millisecond{0, 1000000};
+    ::nanosleep(&millisecond, nullptr);
+  }
   for (UnfinishedSlot& unfinished : g_unfinished) {
     if (unfinished.state.load() == kArmed) ::unlink(unfinished.path);
   }

@@ -18,7 +18,8 @@ inline constexpr std::size_t kMaxUnfinishedOutputs = 256;
 
 // Removes the temporary file of every output neither committed nor dropped yet, leaving the
 // targets as they were. Async-signal-safe: it is for the handler of a signal that ends the
-// program (Ctrl+C) while files are being written.
+// program (Ctrl+C) while files are being written. A temporary file being created on another
+// thread is waited for; a thread that would create one afterwards waits for the program's end.
 void remove_unfinished_outputs() noexcept;
 
 class OutputFile {

@@ -2,6 +2,8 @@
 // is told by name and stops nothing else, and nothing partial is left.
 #include "commands/convert_batch.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -198,6 +200,33 @@ TEST(ConvertBatch, ProgressLineOnATerminalIsErasedAtTheEnd) {
       fmt::format("{}: File not in TZX format: bad magic", (dir / "junk.tzx").string())))
       << rows[0];
   EXPECT_EQ(rows[1], "1 of 3 tapes were not converted");
+}
+
+// An interrupt in the middle of a batch takes the progress line with it: the shell's prompt
+// does not come after a stale line of progress. (The signal is sent, not typed: a typed
+// Ctrl+C is echoed by the terminal at a moment of its own choosing.)
+TEST(ConvertBatch, ProgressLineOnATerminalIsErasedByAnInterrupt) {
+  const ScopedTempDir scratch;
+  const fs::path dir = scratch.path();
+  // 65.5 s of pause at 8 MHz: a 1 GB WAV each, far longer to write than the test waits.
+  const Bytes tape = TapeBuilder().header().pause(65535).bytes();
+  put(dir / "a.tzx", tape);
+  put(dir / "b.tzx", tape);
+  testing::TerminalProgram program(
+      {"convert", "-s", "8000000", (dir / "a.tzx").string(), (dir / "b.tzx").string()}, {}, 200,
+      10);
+  ASSERT_TRUE(program.run_until(
+      [](const testing::ScreenModel& screen) {
+        return screen.trimmed_row(0).find(" done") != std::string::npos;
+      },
+      std::chrono::seconds(20)))
+      << program.output();
+  program.send_signal(SIGINT);
+  ASSERT_EQ(program.wait(std::chrono::seconds(20)), 128 + SIGINT) << program.output();
+  for (std::size_t y = 0; y < program.screen().rows(); ++y) {
+    EXPECT_EQ(program.screen().trimmed_row(y), "") << "row " << y << "\n" << program.output();
+  }
+  EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.tzx", "b.tzx"}));
 }
 
 }  // namespace
