@@ -5,10 +5,10 @@
 #include <span>
 #include <vector>
 
+#include "cpc/cpc.h"
 #include "fuzz_input.h"
 #include "fuzz_targets.h"
 #include "support/cpc_record_builder.h"
-#include "cpc/cpc.h"
 
 namespace zarvel {
 namespace {

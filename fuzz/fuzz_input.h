@@ -1,5 +1,6 @@
 // What every fuzz target shares: a tape read from the fuzzer's bytes (the reader's reports
-// formatted for the first few failures only), and a check that stops the process so the fuzzer keeps the input.
+// formatted for the first few failures only), and a check that stops the process so the fuzzer
+// keeps the input.
 #ifndef ZARVEL_FUZZ_FUZZ_INPUT_H_
 #define ZARVEL_FUZZ_FUZZ_INPUT_H_
 

@@ -67,20 +67,20 @@ std::vector<std::pair<std::string, Bytes>> built_tapes() {
                         .pause(20)
                         .bytes()},
       {"direct", TapeBuilder().header().direct(79, 5, 5, small).direct(0, 0, 8, small).bytes()},
-      {"generalized", TapeBuilder()
-                          .header()
-                          .generalized({.pause = 0,
-                                        .pilot_table = {{0, {2168}}, {1, {667, 735}}},
-                                        .pilot_runs = {{0, 31}, {1, 1}},
-                                        .data_table = {{0, {855, 855}}, {2, {1710, 0, 9}},
-                                                       {3, {300}}},
-                                        .data_symbols = 7,
-                                        .data = {0x1B, 0x90}})
-                          .generalized({.pause = 20,
-                                        .data_table = {{0, {855, 855}}, {0, {1710, 1710}}},
-                                        .data_symbols = 16,
-                                        .data = small})
-                          .bytes()},
+      {"generalized",
+       TapeBuilder()
+           .header()
+           .generalized({.pause = 0,
+                         .pilot_table = {{0, {2168}}, {1, {667, 735}}},
+                         .pilot_runs = {{0, 31}, {1, 1}},
+                         .data_table = {{0, {855, 855}}, {2, {1710, 0, 9}}, {3, {300}}},
+                         .data_symbols = 7,
+                         .data = {0x1B, 0x90}})
+           .generalized({.pause = 20,
+                         .data_table = {{0, {855, 855}}, {0, {1710, 1710}}},
+                         .data_symbols = 16,
+                         .data = small})
+           .bytes()},
       {"control", TapeBuilder()
                       .header()
                       .group_start("G")

@@ -13,17 +13,17 @@
 
 #include "fuzz_input.h"
 #include "fuzz_targets.h"
-#include "waveform/config.h"
-#include "waveform/duration.h"
 #include "signal/tape_flow.h"
 #include "signal/tape_signal.h"
+#include "waveform/config.h"
+#include "waveform/duration.h"
 #include "waveform/waveform.h"
 
 namespace zarvel {
 namespace {
 
-constexpr std::size_t kDrained = 1024;  // samples taken at a waveform's start and near its end
-constexpr std::size_t kCompared = 256;  // samples where `fill` is held to `next`
+constexpr std::size_t kDrained = 1024;    // samples taken at a waveform's start and near its end
+constexpr std::size_t kCompared = 256;    // samples where `fill` is held to `next`
 constexpr std::size_t kFullyChecked = 4;  // waveforms per render given every check
 
 // Settings at and beyond the ends of their ranges.
@@ -183,8 +183,7 @@ void render_target(std::span<const std::uint8_t> bytes) {
   // One render in file order, with settings picked by the input's last byte: the standard
   // ones for half the inputs, so the common paths get most of the time.
   const std::uint8_t pick = bytes.back();
-  render(*tape, pick < 128 ? standard : make_config(kConfigs[pick % kConfigs.size()]),
-         file_order);
+  render(*tape, pick < 128 ? standard : make_config(kConfigs[pick % kConfigs.size()]), file_order);
   // The flow's order is rendered again only where it differs from the file's.
   const std::vector<std::size_t> followed = followed_order(*tape, pick % 8 == 0);
   if (followed.size() > file_order.size() ||

@@ -161,7 +161,8 @@ bool asks_for_long_help(int argc, const char* const* argv) {
 
 Result<Cli> parse_command_line(int argc, const char* const* argv) {
   const HelpTexts help{asks_for_long_help(argc, argv)};
-  CLI::App app("zarvel: A utility for interacting with TZX / CDT / TAP / CSW / PZX tape files", "zarvel");
+  CLI::App app("zarvel: A utility for interacting with TZX / CDT / TAP / CSW / PZX tape files",
+               "zarvel");
   app.require_subcommand(0, 1);
   app.add_flag_callback(
       "-V,--version", [] { throw CLI::CallForVersion(fmt::format("zarvel {}", kVersion), 0); },
@@ -177,7 +178,8 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
                    help.pick("The tape file (tzx / cdt / tap / csw / pzx), or several: each "
                              "becomes a wav of its own",
                              "The tape file (tzx / cdt / tap / csw / pzx), or several: each "
-                             "becomes a wav of its own.\n\nA file that fails is reported by name and the others go "
+                             "becomes a wav of its own.\n\nA file that fails is reported by name "
+                             "and the others go "
                              "on; the exit status is 1 when any failed."))
       ->required()
       ->type_name("FILE_NAME");
@@ -269,8 +271,8 @@ Config config_for(const Command& command) {
 
 Config config_for(const ConfigArgs& args, const std::string& file_name) {
   Config config;
-  config.platform = args.platform.value_or(
-      platform_from_file_name(file_name).value_or(Platform::ZXSpectrum));
+  config.platform =
+      args.platform.value_or(platform_from_file_name(file_name).value_or(Platform::ZXSpectrum));
   config.sample_rate = args.sample_rate.value_or(config.sample_rate);
   config.buffer_length_ms = args.buffer_length_ms.value_or(config.buffer_length_ms);
   config.playback_duration_percent =

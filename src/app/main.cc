@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -68,8 +68,8 @@ void tell(std::string_view message) {
 }
 
 // Ctrl+C, a kill or a closed terminal while convert writes: the temporary files go, the
-// targets stay as they were, a batch's progress line is erased, and the signal then ends the program as it would have (a
-// shell's status 130 for Ctrl+C).
+// targets stay as they were, a batch's progress line is erased, and the signal then ends the
+// program as it would have (a shell's status 130 for Ctrl+C).
 extern "C" void remove_outputs_and_reraise(int signal_number) {
   remove_unfinished_outputs();
   erase_shown_progress_line();
@@ -100,9 +100,8 @@ Result<> run_batch(const ConvertArgs& args) {
   if (!outputs) return tl::unexpected(std::move(outputs.error()));
   std::vector<BatchTape> tapes;
   for (std::size_t i = 0; i < args.file_names.size(); ++i) {
-    tapes.push_back({args.file_names[i],
-                     make_config(config_for(args.config, args.file_names[i])), (*outputs)[i],
-                     args.follow_flow});
+    tapes.push_back({args.file_names[i], make_config(config_for(args.config, args.file_names[i])),
+                     (*outputs)[i], args.follow_flow});
   }
   BatchOptions options;
   options.jobs = args.jobs.value_or(std::max(1u, std::thread::hardware_concurrency()));

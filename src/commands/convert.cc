@@ -51,9 +51,8 @@ Result<> convert(const std::filesystem::path& path, const ConfigRef& config, Tzx
     if (!output) {
       failure = fmt::format("Cannot open output wav file: {}", output.error());
     } else {
-      auto written = output->seekable()
-                         ? write_wav(output->fd(), config, tape.blocks, *order)
-                         : stream_wav(output->fd(), config, tape.blocks, *order);
+      auto written = output->seekable() ? write_wav(output->fd(), config, tape.blocks, *order)
+                                        : stream_wav(output->fd(), config, tape.blocks, *order);
       if (written) {
         written = output->commit().map_error(
             [](std::string e) { return fmt::format("Cannot write output wav file: {}", e); });

@@ -122,9 +122,9 @@ class Batch {
   Result<> convert_one(std::size_t index) {
     const BatchTape& tape = tapes_[index];
     if (const auto shared = shared_output_.find(index); shared != shared_output_.end()) {
-      return tl::unexpected(Failure{fmt::format(
-          "Cannot open output wav file: {} is the output of {} too", tape.output.string(),
-          tapes_[shared->second].file_name)});
+      return tl::unexpected(
+          Failure{fmt::format("Cannot open output wav file: {} is the output of {} too",
+                              tape.output.string(), tapes_[shared->second].file_name)});
     }
     Result<TzxData> read = read_tape(tape.file_name);
     if (!read) return tl::unexpected(std::move(read.error()));
@@ -148,8 +148,8 @@ class Batch {
       if (failures++ < kToldFailures) told += failure_text(failure) + "\n";
     });
     if (failures > kToldFailures) {
-      told += fmt::format("... and {} more blocks that could not be read\n",
-                          failures - kToldFailures);
+      told +=
+          fmt::format("... and {} more blocks that could not be read\n", failures - kToldFailures);
     }
     if (!told.empty()) {
       told.pop_back();
@@ -189,7 +189,7 @@ class Batch {
   const Clock::time_point start_;
   std::vector<std::uintmax_t> sizes_;
   std::uintmax_t bytes_total_ = 0;
-  std::vector<std::size_t> order_;               // the tapes by size, the largest first
+  std::vector<std::size_t> order_;                    // the tapes by size, the largest first
   std::map<std::size_t, std::size_t> shared_output_;  // a tape -> the earlier one with its output
   std::atomic<std::size_t> next_ = 0;
 
@@ -236,7 +236,8 @@ Result<std::vector<std::filesystem::path>> batch_outputs(
   }
   std::vector<std::filesystem::path> outputs;
   outputs.reserve(file_names.size());
-  for (const std::string& name : file_names) outputs.push_back(wav_path_for(name, output_file_name));
+  for (const std::string& name : file_names)
+    outputs.push_back(wav_path_for(name, output_file_name));
   return outputs;
 }
 
@@ -246,8 +247,8 @@ Result<> convert_batch(std::span<const BatchTape> tapes, const BatchOptions& opt
   Batch batch(tapes, load, tell, options.progress_fd);
   batch.start();
   // Each worker holds one temporary file at a time, and only so many can be open.
-  const std::size_t wanted = std::clamp<std::size_t>(
-      options.jobs, 1, std::min(tapes.size(), kMaxUnfinishedOutputs));
+  const std::size_t wanted =
+      std::clamp<std::size_t>(options.jobs, 1, std::min(tapes.size(), kMaxUnfinishedOutputs));
   std::vector<std::jthread> workers;
   workers.reserve(wanted);
   // The workers block the signals that end the program, so their handler runs on this
@@ -271,8 +272,8 @@ Result<> convert_batch(std::span<const BatchTape> tapes, const BatchOptions& opt
   batch.watch();
   for (std::jthread& worker : workers) worker.join();
   if (batch.failures() == 0) return {};
-  return tl::unexpected(Failure{
-      fmt::format("{} of {} tapes were not converted", batch.failures(), tapes.size())});
+  return tl::unexpected(
+      Failure{fmt::format("{} of {} tapes were not converted", batch.failures(), tapes.size())});
 }
 
 }  // namespace zarvel

@@ -33,8 +33,8 @@ using TapeMessageSink =
     std::function<void(const std::string& file_name, const std::string& message)>;
 
 struct BatchOptions {
-  unsigned jobs = 1;      // tapes converted at once
-  int progress_fd = -1;   // a terminal to draw the progress line on; -1 for none
+  unsigned jobs = 1;     // tapes converted at once
+  int progress_fd = -1;  // a terminal to draw the progress line on; -1 for none
 };
 
 // The WAV file of each tape: beside it, or in the folder `output_file_name` names (ending in

@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 
-#include "waveform/duration.h"
 #include "terminal/keys.h"
+#include "waveform/duration.h"
 
 namespace zarvel {
 

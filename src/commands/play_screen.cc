@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "play/player.h"
 #include "commands/figlet.h"
 #include "commands/figlet_standard_font.h"
+#include "play/player.h"
 #include "terminal/widgets.h"
 
 namespace zarvel {

@@ -12,13 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "waveform/config.h"
-#include "waveform/duration.h"
 #include "tape/header.h"
-#include "waveform/waveform.h"
 #include "terminal/buffer.h"
 #include "terminal/inline_view.h"
 #include "terminal/style.h"
+#include "waveform/config.h"
+#include "waveform/duration.h"
+#include "waveform/waveform.h"
 
 namespace zarvel {
 

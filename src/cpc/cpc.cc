@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "text/display_text.h"
 #include "cpc/crc_reader.h"
+#include "text/display_text.h"
 
 namespace zarvel {
 namespace {

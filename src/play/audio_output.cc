@@ -249,10 +249,10 @@ Result<std::unique_ptr<AudioOutput>> open_audio_output(const Config& config) {
   output->renderer_ = std::move(*renderer);
   output->device_spec_ = obtained;
   output->frames_ = *frames;
-  output->device_buffer_ = std::chrono::nanoseconds(
-      std::int64_t{1'000'000'000} * obtained.samples / std::max(obtained.freq, 1));
-  output->silence_limit_ = std::max<std::chrono::nanoseconds>(
-      kSilentBuffers * output->device_buffer_, kSilenceFloor);
+  output->device_buffer_ = std::chrono::nanoseconds(std::int64_t{1'000'000'000} * obtained.samples /
+                                                    std::max(obtained.freq, 1));
+  output->silence_limit_ =
+      std::max<std::chrono::nanoseconds>(kSilentBuffers * output->device_buffer_, kSilenceFloor);
   output->last_callback_ns_.store(AudioOutput::now_ns(), std::memory_order_relaxed);
   SDL_PauseAudioDevice(output->device_, 0);  // the callback runs from now on
   return output;

@@ -78,8 +78,8 @@ tl::expected<void, std::string> CswPulseReader::inflate_more() {
       // No progress with room to write: the input ran out before the stream's end.
       return tl::unexpected(std::string("the zlib stream ends early"));
     } else if (status != Z_OK) {
-      return tl::unexpected(fmt::format(
-          "the zlib stream does not inflate: {}", stream_->msg ? stream_->msg : "error"));
+      return tl::unexpected(fmt::format("the zlib stream does not inflate: {}",
+                                        stream_->msg ? stream_->msg : "error"));
     }
   }
   return {};
@@ -119,10 +119,10 @@ std::size_t CswPulseReader::read(std::span<std::uint32_t> lengths) {
   while (n < lengths.size()) {
     // The bytes at hand: the rest of the plain bytes, or of the inflated window.
     const bool plain = compression_ == CswCompression::Rle;
-    const std::uint8_t* at = plain ? bytes_.bytes().data() + position_
-                                   : window_.data() + window_position_;
-    const std::size_t left = plain ? bytes_.bytes().size() - position_
-                                   : window_size_ - window_position_;
+    const std::uint8_t* at =
+        plain ? bytes_.bytes().data() + position_ : window_.data() + window_position_;
+    const std::size_t left =
+        plain ? bytes_.bytes().size() - position_ : window_size_ - window_position_;
     const std::size_t most = std::min(left, lengths.size() - n);
     std::size_t used = 0;
     while (used < most && at[used] != 0) {

@@ -27,12 +27,12 @@ struct PzxPulses {
   bool start_level = false;  // of the first pulse
   std::vector<PulseRun> runs;
   std::array<std::vector<std::uint16_t>, 2> bit_pulses;  // of a 0 bit and of a 1 bit
-  DataPayload data;          // its played bits, most significant first
-  std::uint16_t tail = 0;    // a last pulse after the bits; 0 for none
-  bool data_block = false;   // read from a data block: the bytes played can be shown
+  DataPayload data;                                      // its played bits, most significant first
+  std::uint16_t tail = 0;                                // a last pulse after the bits; 0 for none
+  bool data_block = false;  // read from a data block: the bytes played can be shown
   // Derived by summarise().
   std::uint64_t pulse_count = 0;
-  std::uint64_t t_states = 0;  // of every pulse together, at most 2^64 - 1
+  std::uint64_t t_states = 0;                   // of every pulse together, at most 2^64 - 1
   std::array<std::uint64_t, 2> bit_t_states{};  // of a 0 bit and of a 1 bit
 
   void summarise();
@@ -64,10 +64,10 @@ class PzxPulseCursor {
 
  private:
   std::shared_ptr<const PzxPulses> pulses_;
-  std::size_t run_ = 0;         // the run the next pulse comes from,
-  std::uint32_t in_run_ = 0;    // and how many of its pulses were given
-  std::uint64_t bit_ = 0;       // then the bit,
-  std::size_t in_bit_ = 0;      // and how many of its pulses were given
+  std::size_t run_ = 0;       // the run the next pulse comes from,
+  std::uint32_t in_run_ = 0;  // and how many of its pulses were given
+  std::uint64_t bit_ = 0;     // then the bit,
+  std::size_t in_bit_ = 0;    // and how many of its pulses were given
   bool tail_given_ = false;
 };
 
@@ -103,8 +103,7 @@ PzxMark PzxPulseCursor::skip_while(Fits fits) {
     const auto ones = static_cast<std::uint64_t>(
         std::popcount(static_cast<unsigned>(bytes[bit_ / 8] >> (8 - in_byte))));
     const std::uint64_t zeros = in_byte - ones;
-    const std::uint64_t t_states =
-        ones * pulses.bit_t_states[1] + zeros * pulses.bit_t_states[0];
+    const std::uint64_t t_states = ones * pulses.bit_t_states[1] + zeros * pulses.bit_t_states[0];
     if (!fits(mark.t_states + t_states)) break;
     mark.pulses += ones * pulses.bit_pulses[1].size() + zeros * pulses.bit_pulses[0].size();
     mark.t_states += t_states;

@@ -68,7 +68,7 @@ struct FlowMap {
 
   bool follow;
   std::size_t size;
-  std::vector<Step> steps;              // one for each block when following
+  std::vector<Step> steps;  // one for each block when following
   std::vector<std::int16_t> calls;
 };
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "waveform/config.h"
 #include "tape/blocks.h"
+#include "waveform/config.h"
 #include "waveform/waveform.h"
 
 namespace zarvel {

@@ -68,13 +68,13 @@ ReadResult<CswFile> read_csw_file(TapeReader& reader) {
                     damaged_unless(recording.sample_rate > 0, "a recording at 0 Hz")) ||
       !record.field("compression",
                     damaged_unless(compression == 1 || (compression == 2 && file.major == 2),
-                                   fmt::format("{} is no compression of version {}",
-                                               compression, file.major))) ||
+                                   fmt::format("{} is no compression of version {}", compression,
+                                               file.major))) ||
       !record.field("pulses", reader.read_to_end(), pulses)) {
     return record.failure();
   }
   recording.compression = static_cast<CswCompression>(compression);
-  recording.pause = 0;  // the recording holds its own silences
+  recording.pause = 0;                       // the recording holds its own silences
   recording.first_level = (flags & 1) != 0;  // the other bits mean nothing yet
   recording.pulses = DataPayload(std::move(pulses), 8);
   auto decoded = summarise_csw(recording.pulses, recording.compression);

@@ -123,8 +123,7 @@ ReadResult<BlockPtr> read_stop(TapeReader& reader, std::uint32_t size) {
   RecordReader record(reader, "PZX stop");
   Budget budget(size);
   std::uint16_t flags = 0;
-  if (!record.field("flags", budget.take(2)) ||
-      !record.field("flags", reader.read_u16(), flags)) {
+  if (!record.field("flags", budget.take(2)) || !record.field("flags", reader.read_u16(), flags)) {
     return record.failure();
   }
   if (flags == 1) return block_of(StopTapeIf48K{});
@@ -180,9 +179,10 @@ Result<TzxData> read_pzx(TapeReader& reader, const BlockFailureSink& report) {
       if (!record.field("size", reader.read_u32(), size)) return record.failure();
       const std::uint64_t end = start + 8 + std::uint64_t{size};
       if (const auto file_size = reader.size(); file_size && end > *file_size) {
-        (void)record.field("size", ReadResult<void>(tl::unexpected(ReadError::damaged(fmt::format(
-                                 "its {} bytes run past the end of the file at byte {}", size,
-                                 *file_size)))));
+        (void)record.field(
+            "size",
+            ReadResult<void>(tl::unexpected(ReadError::damaged(fmt::format(
+                "its {} bytes run past the end of the file at byte {}", size, *file_size)))));
         return record.failure();
       }
       return read_body(reader, tag, size, tape);
@@ -192,9 +192,9 @@ Result<TzxData> read_pzx(TapeReader& reader, const BlockFailureSink& report) {
       if (block.error().is_input_output_failure()) {
         return tl::unexpected(Failure{"IO error: " + block.error().root().text()});
       }
-      const std::string name =
-          has_tag ? fmt::format("PZX block '{}' at byte {}", tape_text(tag), start)
-                  : fmt::format("PZX block at byte {}", start);
+      const std::string name = has_tag
+                                   ? fmt::format("PZX block '{}' at byte {}", tape_text(tag), start)
+                                   : fmt::format("PZX block at byte {}", start);
       report(BlockFailure{std::nullopt, tape.blocks.size(), block.error(), name});
       // A block whose end is in the file is skipped whole; otherwise the chain is lost.
       if (!reader.size() || end > *reader.size() || !reader.seek(end)) break;

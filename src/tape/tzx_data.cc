@@ -20,9 +20,8 @@ std::string failure_text(const BlockFailure& failure) {
 }
 
 BlockFailureSink print_failures(std::FILE* errors) {
-  return [errors](const BlockFailure& failure) {
-    fmt::print(errors, "{}\n", failure_text(failure));
-  };
+  return
+      [errors](const BlockFailure& failure) { fmt::print(errors, "{}\n", failure_text(failure)); };
 }
 
 Result<TzxData> read_tzx(FilePtr file, std::FILE* errors) {

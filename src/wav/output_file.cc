@@ -149,8 +149,7 @@ tl::expected<OutputFile, std::string> OutputFile::open(const std::filesystem::pa
   }
   const int slot = take_slot();
   if (slot < 0) {
-    return tl::unexpected(
-        fmt::format("more than {} output files at once", kMaxUnfinishedOutputs));
+    return tl::unexpected(fmt::format("more than {} output files at once", kMaxUnfinishedOutputs));
   }
   const auto fd = create_temporary(target, slot);
   if (!fd) {

@@ -83,11 +83,12 @@ bool surely_too_long(const ConfigRef& config, const std::vector<BlockPtr>& block
                      const TapeFlow& order) {
   Duration total{0};
   std::uint64_t waveforms = 0;
-  (void)each_waveform(config, blocks, order, [&](Waveform& waveform) -> tl::expected<void, std::string> {
-    total = saturating_add(total, waveform.duration().value_or(Duration{0}));
-    ++waveforms;
-    return {};
-  });
+  (void)each_waveform(config, blocks, order,
+                      [&](Waveform& waveform) -> tl::expected<void, std::string> {
+                        total = saturating_add(total, waveform.duration().value_or(Duration{0}));
+                        ++waveforms;
+                        return {};
+                      });
   const double samples = to_seconds(total) * config->sample_rate;
   const double slack = static_cast<double>(kMaxWavSamples) / 100 + static_cast<double>(waveforms);
   return samples > static_cast<double>(kMaxWavSamples) + slack;
@@ -190,8 +191,8 @@ tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config,
   // On the heap: two chunks are too large for a thread's stack to carry lightly.
   const auto writer = std::make_unique<PcmWriter<decltype(put_samples)>>(
       put_samples, kPcm16Scale * output_gain(*config));
-  auto written =
-      each_waveform(config, blocks, order, [&](Waveform& waveform) { return writer->put(waveform); });
+  auto written = each_waveform(config, blocks, order,
+                               [&](Waveform& waveform) { return writer->put(waveform); });
   if (written) written = writer->flush();
   if (!written) return write_failure(written.error());
   // Closing writes the header's size fields; a failure there is a failed write too.
@@ -203,10 +204,11 @@ std::uint64_t count_samples(const ConfigRef& config, const std::vector<BlockPtr>
                             const TapeFlow& order) {
   std::uint64_t count = 0;
   const auto scratch = std::make_unique<std::array<float, kChunk>>();
-  (void)each_waveform(config, blocks, order, [&](Waveform& waveform) -> tl::expected<void, std::string> {
-    while (const std::size_t n = waveform.fill(*scratch)) count += n;
-    return {};
-  });
+  (void)each_waveform(config, blocks, order,
+                      [&](Waveform& waveform) -> tl::expected<void, std::string> {
+                        while (const std::size_t n = waveform.fill(*scratch)) count += n;
+                        return {};
+                      });
   return count;
 }
 
@@ -251,8 +253,8 @@ tl::expected<void, std::string> stream_wav(int fd, const ConfigRef& config,
   };
   const auto writer = std::make_unique<PcmWriter<decltype(put_samples)>>(
       put_samples, kPcm16Scale * output_gain(*config));
-  auto written =
-      each_waveform(config, blocks, order, [&](Waveform& waveform) { return writer->put(waveform); });
+  auto written = each_waveform(config, blocks, order,
+                               [&](Waveform& waveform) { return writer->put(waveform); });
   if (written) written = writer->flush();
   if (!written && !written.error().empty()) return write_failure(written.error());
   return written;

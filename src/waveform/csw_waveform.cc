@@ -98,15 +98,14 @@ std::uint64_t CswDecoder::decode(std::span<PulseShape> out) {
   return samples;
 }
 
-CswWaveform::CswWaveform(ConfigRef config, std::uint32_t recording_rate,
-                         CswCompression compression, DataPayload pulses, CswSummary decoded,
-                         bool start_level)
+CswWaveform::CswWaveform(ConfigRef config, std::uint32_t recording_rate, CswCompression compression,
+                         DataPayload pulses, CswSummary decoded, bool start_level)
     : PulseTrainWaveform(
-          config, CswPulses(CswDecoder(CswPulseReader(std::move(pulses), compression),
-                                       std::make_shared<const CswEdgeClock>(*config,
-                                                                            recording_rate),
-                                       start_level),
-                            decoded.pulses)),
+          config,
+          CswPulses(CswDecoder(CswPulseReader(std::move(pulses), compression),
+                               std::make_shared<const CswEdgeClock>(*config, recording_rate),
+                               start_level),
+                    decoded.pulses)),
       total_samples_(train_.pulses().decoder().clock().position(decoded.samples)),
       short_pulse_(pulse_samples(*this->config(), kShortPulse)) {}
 

@@ -69,11 +69,11 @@ class GeneralizedDecoder {
 
  private:
   struct Position {
-    std::uint64_t loaded = 0;      // symbols of the stream loaded so far
-    std::size_t run = 0;           // Runs: the run the next symbol comes from,
-    std::uint32_t repetition = 0;  // and how many of its repetitions were loaded
-    std::uint32_t pulse = 0;  // pulses of the loaded symbol given,
-    std::uint32_t count = 0;  // of its count
+    std::uint64_t loaded = 0;            // symbols of the stream loaded so far
+    std::size_t run = 0;                 // Runs: the run the next symbol comes from,
+    std::uint32_t repetition = 0;        // and how many of its repetitions were loaded
+    std::uint32_t pulse = 0;             // pulses of the loaded symbol given,
+    std::uint32_t count = 0;             // of its count
     const PulseShape* shapes = nullptr;  // the loaded symbol's, after the level before it
     bool level = false;                  // of the pulse last given
   };

@@ -44,8 +44,8 @@ class PauseWaveform final : public Waveform {
   bool lead_in_;
   float edge_ = kSilence;       // the sample of the opening edge
   std::uint64_t edge_end_ = 0;  // the opening edge covers positions below this
-  std::uint64_t total_;   // samples in the whole pause
-  std::uint64_t one_ms_;  // samples in one millisecond
+  std::uint64_t total_;         // samples in the whole pause
+  std::uint64_t one_ms_;        // samples in one millisecond
   std::uint64_t position_ = 0;
 };
 

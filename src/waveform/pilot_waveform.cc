@@ -8,8 +8,8 @@ namespace zarvel {
 
 PilotWaveform::PilotWaveform(ConfigRef config, std::uint16_t pulse_length, std::uint16_t count,
                              bool start_level)
-    : PulseTrainWaveform(config, PilotPulses{count, pulse_samples(*config, pulse_length),
-                                             start_level}),
+    : PulseTrainWaveform(config,
+                         PilotPulses{count, pulse_samples(*config, pulse_length), start_level}),
       pulse_length_(pulse_length) {}
 
 std::optional<Duration> PilotWaveform::duration() const {

@@ -10,13 +10,14 @@ PulseSequenceWaveform::PulseSequenceWaveform(ConfigRef config, std::vector<std::
                                              bool start_level)
     : PulseTrainWaveform(config, make_pulses(*config, lengths, start_level)) {}
 
-PulseSequencePulses PulseSequenceWaveform::make_pulses(
-    const Config& config, const std::vector<std::uint16_t>& lengths, bool start_level) {
+PulseSequencePulses PulseSequenceWaveform::make_pulses(const Config& config,
+                                                       const std::vector<std::uint16_t>& lengths,
+                                                       bool start_level) {
   std::vector<std::uint32_t> samples;
   samples.reserve(lengths.size());
   for (const std::uint16_t length : lengths) samples.push_back(pulse_samples(config, length));
   return PulseSequencePulses{std::make_shared<const std::vector<std::uint32_t>>(std::move(samples)),
-                start_level};
+                             start_level};
 }
 
 std::optional<Duration> PulseSequenceWaveform::duration() const {

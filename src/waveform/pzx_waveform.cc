@@ -59,8 +59,8 @@ std::uint64_t PzxDecoder::bit_in_batch(std::size_t offset) const {
 }
 
 PzxMark PzxDecoder::place_near(std::uint64_t target) {
-  const PzxMark mark =
-      cursor_.skip_while([&](std::uint64_t t_states) { return clock_->position(t_states) <= target; });
+  const PzxMark mark = cursor_.skip_while(
+      [&](std::uint64_t t_states) { return clock_->position(t_states) <= target; });
   total_ = clock_->at(mark.t_states);
   level_ = start_level_ != (mark.pulses % 2 == 1);
   return mark;
@@ -68,10 +68,9 @@ PzxMark PzxDecoder::place_near(std::uint64_t target) {
 
 PzxWaveform::PzxWaveform(ConfigRef config, std::shared_ptr<const PzxPulses> pulses)
     : PulseTrainWaveform(
-          config,
-          PzxTrainPulses(PzxDecoder(pulses, std::make_shared<const CswEdgeClock>(*config,
-                                                                                 kClockRate)),
-                         pulses->pulse_count)),
+          config, PzxTrainPulses(
+                      PzxDecoder(pulses, std::make_shared<const CswEdgeClock>(*config, kClockRate)),
+                      pulses->pulse_count)),
       pulses_(pulses),
       total_samples_(train_.pulses().decoder().clock().position(pulses->t_states)),
       short_pulse_(pulse_samples(*this->config(), kRomZeroBitPulse)) {}

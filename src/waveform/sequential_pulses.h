@@ -40,7 +40,8 @@ class SequentialPulses {
   PulseShape pulse(std::uint64_t index) const {
     // An index before the batch wraps round to a large offset.
     const std::uint64_t offset = index - first_;
-    if (offset < size_) [[likely]] return batch_[offset];
+    if (offset < size_) [[likely]]
+      return batch_[offset];
     return decode_to(index);
   }
 

@@ -6,10 +6,9 @@ namespace zarvel {
 
 SyncWaveform::SyncWaveform(ConfigRef config, std::uint16_t first_length, bool first_level,
                            std::uint16_t second_length, bool second_level)
-    : PulseTrainWaveform(config,
-                         SyncPulses{{PulseShape{pulse_samples(*config, first_length), first_level},
-                                     PulseShape{pulse_samples(*config, second_length),
-                                                second_level}}}),
+    : PulseTrainWaveform(
+          config, SyncPulses{{PulseShape{pulse_samples(*config, first_length), first_level},
+                              PulseShape{pulse_samples(*config, second_length), second_level}}}),
       first_length_(first_length),
       second_length_(second_length) {}
 

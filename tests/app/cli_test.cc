@@ -63,7 +63,9 @@ TEST(CommandLine, UsageAndHelp) {
       {{"play", "-j", "2", "x.tzx"}, 2, "", "-j"},
       {{"play", "x.tzx", "y.tzx"}, 2, "", "y.tzx"},
       {{"inspect", "x.tzx", "y.tzx"}, 2, "", "y.tzx"},
-      {{"convert", "-j", "1", "x.tzx", "y.tzx"}, 1, "",
+      {{"convert", "-j", "1", "x.tzx", "y.tzx"},
+       1,
+       "",
        "x.tzx: Couldn't open x.tzx: No such file or directory\ny.tzx: Couldn't open y.tzx: No "
        "such file or directory\n2 of 2 tapes were not converted\n"},
       {{"convert", "x.tzx", "-o", "x.wav", "y.tzx"}, 2, "", "into one file, x.wav"},
@@ -164,11 +166,21 @@ TEST(CommandLine, ConvertTakesSeveralTapes) {
   const auto zx = Platform::ZXSpectrum, cpc = Platform::AmstradCPC;
   const Case cases[] = {
       {{"zarvel", "convert", "a.tzx"}, {"a.tzx"}, {zx}, {}, {}},
-      {{"zarvel", "convert", "a.tzx", "b.CDT", "c"}, {"a.tzx", "b.CDT", "c"}, {zx, cpc, zx}, {}, {}},
+      {{"zarvel", "convert", "a.tzx", "b.CDT", "c"},
+       {"a.tzx", "b.CDT", "c"},
+       {zx, cpc, zx},
+       {},
+       {}},
       {{"zarvel", "convert", "-p", "amstrad-cpc", "a.tzx", "b.cdt"},
-       {"a.tzx", "b.cdt"}, {cpc, cpc}, {}, {}},
+       {"a.tzx", "b.cdt"},
+       {cpc, cpc},
+       {},
+       {}},
       {{"zarvel", "convert", "-j", "3", "a.cdt", "-o", "out/", "b.tzx"},
-       {"a.cdt", "b.tzx"}, {cpc, zx}, 3, "out/"},
+       {"a.cdt", "b.tzx"},
+       {cpc, zx},
+       3,
+       "out/"},
       {{"zarvel", "convert", "--jobs=1", "--", "-a.tzx"}, {"-a.tzx"}, {zx}, 1, {}},
   };
   for (const Case& c : cases) {

@@ -32,7 +32,8 @@ std::string slurp(const fs::path& path) {
 
 void put(const fs::path& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 // Every name in `folder` and the folders under it, sorted: temporary files would show here.
@@ -82,9 +83,9 @@ TEST(ConvertBatch, EachTapeGetsTheWavItWouldGetAlone) {
     for (std::string& option : options) {
       if (option == "out/") option = (dir / "out/").string();
     }
-    const auto result = run_zarvel(with(with({"convert"}, options),
-                                        {(dir / "a.tzx").string(), (dir / "b.cdt").string(),
-                                         (dir / "c.tzx").string()}));
+    const auto result = run_zarvel(
+        with(with({"convert"}, options),
+             {(dir / "a.tzx").string(), (dir / "b.cdt").string(), (dir / "c.tzx").string()}));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");  // standard error is no terminal here: no progress either
@@ -109,8 +110,8 @@ TEST(ConvertBatch, EachTapeGetsTheWavItWouldGetAlone) {
     }
     const std::string wavs = c.folder;
     const std::vector<std::string> expected_names = [&] {
-      std::vector<std::string> names = {"a.tzx", "alone", "alone/a.wav", "alone/b.wav",
-                                        "alone/c.wav", "b.cdt", "c.tzx", "out"};
+      std::vector<std::string> names = {"a.tzx",       "alone", "alone/a.wav", "alone/b.wav",
+                                        "alone/c.wav", "b.cdt", "c.tzx",       "out"};
       for (const char* stem : {"a", "b", "c"}) names.push_back(wavs + stem + ".wav");
       std::sort(names.begin(), names.end());
       return names;
@@ -134,8 +135,8 @@ TEST(ConvertBatch, FailuresAreToldByNameAndStopNothing) {
   put(dir / "cut.tzx", TapeBuilder().header().pure_tone(2168, 5).raw({0x12, 0x78}).bytes());
   const std::string missing = (dir / "missing.tzx").string();
   std::vector<std::string> args = {"convert", "-j", "2"};
-  for (const char* name : {"a.tzx", "junk.tzx", "b.cdt", "big.tzx", "missing.tzx", "cut.tzx",
-                           "c.tzx"}) {
+  for (const char* name :
+       {"a.tzx", "junk.tzx", "b.cdt", "big.tzx", "missing.tzx", "cut.tzx", "c.tzx"}) {
     args.push_back((dir / name).string());
   }
   const auto result = run_zarvel(args, {.env = {}, .file_size_limit = 200000});
@@ -146,15 +147,14 @@ TEST(ConvertBatch, FailuresAreToldByNameAndStopNothing) {
         fmt::format("{}: Cannot write output wav file: ", (dir / "big.tzx").string()),
         fmt::format("{0}: Couldn't open {0}: No such file or directory", missing),
         fmt::format("{}: Failed to parse PureTone after block 1", (dir / "cut.tzx").string())}) {
-    EXPECT_NE(("\n" + result.err).find("\n" + line), std::string::npos)
-        << line << " in\n"
-        << result.err;
+    EXPECT_NE(("\n" + result.err).find("\n" + line), std::string::npos) << line << " in\n"
+                                                                        << result.err;
   }
   EXPECT_TRUE(result.err.ends_with("\n3 of 7 tapes were not converted\n")) << result.err;
   EXPECT_EQ(slurp(dir / "big.wav"), "precious");
-  EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.tzx", "a.wav", "b.cdt", "b.wav", "big.tzx",
-                                                     "big.wav", "c.tzx", "c.wav", "cut.tzx",
-                                                     "cut.wav", "junk.tzx"}));
+  EXPECT_EQ(entries(dir),
+            (std::vector<std::string>{"a.tzx", "a.wav", "b.cdt", "b.wav", "big.tzx", "big.wav",
+                                      "c.tzx", "c.wav", "cut.tzx", "cut.wav", "junk.tzx"}));
 }
 
 // Two tapes that would write the same WAV file: the first named keeps it, the other is told.
@@ -168,7 +168,8 @@ TEST(ConvertBatch, TapesSharingAnOutputConvertOnce) {
   EXPECT_EQ(result.status, 1);
   const std::string wav = (dir / "a.wav").string();
   for (const std::string& line :
-       {fmt::format("{}: Cannot open output wav file: {} is the output of {} too", a_cdt, wav, a_tzx),
+       {fmt::format("{}: Cannot open output wav file: {} is the output of {} too", a_cdt, wav,
+                    a_tzx),
         fmt::format("{}: Cannot open output wav file: {} is the output of {} too", a_tzx, wav,
                     a_tzx)}) {
     EXPECT_NE(result.err.find(line + "\n"), std::string::npos) << line << " in\n" << result.err;

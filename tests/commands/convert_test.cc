@@ -310,14 +310,12 @@ TEST(ConvertCommand, SignalLongerThanAWavCanHoldStops) {
   };
   const Case cases[] = {
       // 65.5 s at 40 MHz is 2.6 G samples.
-      {"far too long", TapeBuilder().header().pause(65535), ".tzx", "40000000",
-       "/dev/full"},
+      {"far too long", TapeBuilder().header().pause(65535), ".tzx", "40000000", "/dev/full"},
       // 32767 pulses of 2^31 T-states: some 230 days.
       {"a few PZX bytes of days", TapeBuilder().pzx_header().pzx_pulses({{32767, 0x7FFFFFFF}}),
        ".pzx", "44100", "/dev/full"},
       // 65535 ms at 32.769 MHz is 32786 samples past the limit.
-      {"just past the limit", TapeBuilder().header().pause(65535), ".tzx", "32769000",
-       "/dev/null"},
+      {"just past the limit", TapeBuilder().header().pause(65535), ".tzx", "32769000", "/dev/null"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

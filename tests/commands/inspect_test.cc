@@ -140,22 +140,22 @@ TEST(InspectListing, TheFirstLineNamesTheFormat) {
     nlohmann::json tag;  // absent when null
   };
   const Case cases[] = {
-      {TapeBuilder().header().raw({0x65, 0, 0, 0, 0}), ".cdt", "TZX file: ",
-       "Header:   TZX version 1.20", "TZX", "1.20", 0x65, "Undefined", none},
-      {TapeBuilder().header().pure_tone(2168, 1), ".tap", "TZX file: ",
-       "Header:   TZX version 1.20", "TZX", "1.20", 0x12, "PureTone", none},
+      {TapeBuilder().header().raw({0x65, 0, 0, 0, 0}), ".cdt",
+       "TZX file: ", "Header:   TZX version 1.20", "TZX", "1.20", 0x65, "Undefined", none},
+      {TapeBuilder().header().pure_tone(2168, 1), ".tap",
+       "TZX file: ", "Header:   TZX version 1.20", "TZX", "1.20", 0x12, "PureTone", none},
       {TapeBuilder().tap_block(block), ".tap", "TAP file: ", "Header:   TAP file", "TAP", none,
        0x10, "StandardSpeedDataBlock", none},
       {TapeBuilder().tap_block(block), ".bin", "TAP file: ", "Header:   TAP file", "TAP", none,
        0x10, "StandardSpeedDataBlock", none},
-      {TapeBuilder().csw_header_v1(44100).raw({10, 10}), ".csw", "CSW file: ",
-       "Header:   CSW version 1.01", "CSW", "1.01", 0x18, "CSWRecording", none},
-      {TapeBuilder().pzx_header().pzx_pause(35, false), ".tzx", "PZX file: ",
-       "Header:   PZX version 1.0", "PZX", "1.0", none, "PZXPause", "PAUS"},
-      {TapeBuilder().pzx_header().pzx_pulses({{2, 855}}), ".pzx", "PZX file: ",
-       "Header:   PZX version 1.0", "PZX", "1.0", none, "PZXPulses", "PULS"},
-      {TapeBuilder().pzx_header().pzx_block("XTRA", testing::Bytes{1, 2, 3}), ".pzx", "PZX file: ",
-       "Header:   PZX version 1.0", "PZX", "1.0", none, "PZXUnknownBlock", "XTRA"},
+      {TapeBuilder().csw_header_v1(44100).raw({10, 10}), ".csw",
+       "CSW file: ", "Header:   CSW version 1.01", "CSW", "1.01", 0x18, "CSWRecording", none},
+      {TapeBuilder().pzx_header().pzx_pause(35, false), ".tzx",
+       "PZX file: ", "Header:   PZX version 1.0", "PZX", "1.0", none, "PZXPause", "PAUS"},
+      {TapeBuilder().pzx_header().pzx_pulses({{2, 855}}), ".pzx",
+       "PZX file: ", "Header:   PZX version 1.0", "PZX", "1.0", none, "PZXPulses", "PULS"},
+      {TapeBuilder().pzx_header().pzx_block("XTRA", testing::Bytes{1, 2, 3}), ".pzx",
+       "PZX file: ", "Header:   PZX version 1.0", "PZX", "1.0", none, "PZXUnknownBlock", "XTRA"},
   };
   for (const Case& c : cases) {
     const auto file = c.file.write(c.suffix);

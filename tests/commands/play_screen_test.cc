@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "play/player.h"
 #include "support/block_reading.h"
 #include "support/tape_builder.h"
-#include "play/player.h"
 #include "terminal/char_width.h"
 
 namespace zarvel {
@@ -399,8 +399,8 @@ TEST(PlayFrameOfPlayer, ShowsTheBlockAndWaveformBeingHeard) {
 
     // Past the data block, the description (no sound) is skipped: the tone is heard.
     player.play();
-    clock->now_ += TapePlayer::buffer_duration(*player.config()) + player.block_duration(0) +
-                   milliseconds(1);
+    clock->now_ +=
+        TapePlayer::buffer_duration(*player.config()) + player.block_duration(0) + milliseconds(1);
     player.refill();
     frame = play_frame(player);
     EXPECT_EQ(frame.block_index, 2u);

@@ -150,8 +150,8 @@ int main(int argc, char** argv) {
   pzx.pzx_header(1, 0, {"encodings"});
   for (const Bytes& block : blocks) {
     const std::uint32_t pilots = pilot_pulses(block);
-    const std::pair<std::uint32_t, std::uint32_t> runs[] = {{pilots, kPilot}, {1, kSync1},
-                                                            {1, kSync2}};
+    const std::pair<std::uint32_t, std::uint32_t> runs[] = {
+        {pilots, kPilot}, {1, kSync1}, {1, kSync2}};
     const std::uint16_t zero[] = {kZero, kZero};
     const std::uint16_t one[] = {kOne, kOne};
     pzx.pzx_pulses(runs)

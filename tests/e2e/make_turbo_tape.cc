@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
       .standard(spectrum_block(0xFF, body), 1000);
   const Bytes bytes = tape.bytes();
   std::ofstream out(argv[1], std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return out.good() ? 0 : 1;
 }

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "play/player.h"
-#include "waveform/pilot_waveform.h"
 #include "play/queue_sink.h"
 #include "play/source_queue.h"
+#include "waveform/pilot_waveform.h"
 
 namespace zarvel {
 namespace {

@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 struct Log {
   std::vector<std::string> calls;  // "pause", "play", "stop", "clear", "seek 123", "sleep 456"
   std::vector<WaveformPtr> appended;
-  std::size_t queued = 1;          // what the sink reports as still queued
+  std::size_t queued = 1;  // what the sink reports as still queued
   // Each time a block's waveforms are asked for: its first waveform's id and the level.
   std::vector<std::pair<int, bool>> start_levels;
 

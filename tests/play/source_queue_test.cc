@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "waveform/empty_waveform.h"
 #include "play/sequence_waveform.h"
+#include "waveform/empty_waveform.h"
 
 namespace zarvel {
 namespace {

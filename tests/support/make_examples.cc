@@ -4,9 +4,9 @@
 #include <fstream>
 #include <string>
 
+#include "cpc/cpc.h"
 #include "support/cpc_record_builder.h"
 #include "support/tape_builder.h"
-#include "cpc/cpc.h"
 
 namespace zarvel::testing {
 namespace {

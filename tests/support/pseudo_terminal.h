@@ -3,12 +3,12 @@
 #ifndef ZARVEL_TESTS_SUPPORT_PSEUDO_TERMINAL_H_
 #define ZARVEL_TESTS_SUPPORT_PSEUDO_TERMINAL_H_
 
+#include <termios.h>
+
 #include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-#include <termios.h>
 
 namespace zarvel::testing {
 

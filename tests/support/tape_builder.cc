@@ -2,12 +2,11 @@
 
 #include <stdlib.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
-
-#include <zlib.h>
 
 namespace zarvel::testing {
 

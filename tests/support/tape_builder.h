@@ -94,13 +94,13 @@ class TapeBuilder {
   // 0x18; `data` as stored: RLE bytes, or their zlib stream for compression 2.
   TapeBuilder& csw(std::uint16_t pause, std::uint32_t sample_rate, std::uint8_t compression,
                    std::uint32_t stored_pulses, std::span<const std::uint8_t> data);
-  TapeBuilder& generalized(const GeneralizedBlock& block);  // 0x19
-  TapeBuilder& pause(std::uint16_t ms);                     // 0x20
-  TapeBuilder& group_start(std::string_view name);          // 0x21
-  TapeBuilder& group_end();                                 // 0x22
-  TapeBuilder& jump_to_block(std::int16_t offset);          // 0x23
-  TapeBuilder& loop_start(std::uint16_t repititions);       // 0x24
-  TapeBuilder& loop_end();                                  // 0x25
+  TapeBuilder& generalized(const GeneralizedBlock& block);                  // 0x19
+  TapeBuilder& pause(std::uint16_t ms);                                     // 0x20
+  TapeBuilder& group_start(std::string_view name);                          // 0x21
+  TapeBuilder& group_end();                                                 // 0x22
+  TapeBuilder& jump_to_block(std::int16_t offset);                          // 0x23
+  TapeBuilder& loop_start(std::uint16_t repititions);                       // 0x24
+  TapeBuilder& loop_end();                                                  // 0x25
   TapeBuilder& call_sequence(std::initializer_list<std::int16_t> offsets);  // 0x26
   TapeBuilder& return_from_sequence();                                      // 0x27
   // 0x28; each entry is (offset, text); the length field is computed.

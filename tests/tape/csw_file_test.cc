@@ -51,8 +51,10 @@ TEST(ReadCsw, VersionsAndCompressionsReadAsOneRecording) {
 TEST(ReadCsw, TheFlagsGiveTheFirstPulsesLevel) {
   for (const std::uint8_t flags : {0, 1, 4, 5}) {
     SCOPED_TRACE(static_cast<int>(flags));
-    const auto file =
-        TapeBuilder().csw_header_v2(44100, 4, 1, flags).raw(testing::csw_rle(kLengths)).write(".csw");
+    const auto file = TapeBuilder()
+                          .csw_header_v2(44100, 4, 1, flags)
+                          .raw(testing::csw_rle(kLengths))
+                          .write(".csw");
     const testing::ReadTape read = testing::read_tape(file.path());
     ASSERT_EQ(read.tape.blocks.size(), 1u);
     for (const bool before : {false, true}) {
@@ -81,8 +83,14 @@ TEST(ReadCsw, DamagedFilesAreReportedAndGiveNoBlock) {
       {"a rate of 0", TapeBuilder().csw_header_v2(0, 4, 1).raw(rle),
        "While parsing field 'sample_rate' in CSW recording"},
       {"Z-RLE in version 1",
-       TapeBuilder().text("Compressed Square Wave\x1A").u8(1).u8(1).u16(44100).u8(2).u8(0).raw(
-           {0, 0, 0}),
+       TapeBuilder()
+           .text("Compressed Square Wave\x1A")
+           .u8(1)
+           .u8(1)
+           .u16(44100)
+           .u8(2)
+           .u8(0)
+           .raw({0, 0, 0}),
        "While parsing field 'compression' in CSW recording"},
       {"a zlib stream that does not inflate",
        TapeBuilder().csw_header_v2(44100, 4, 2).raw({0x78, 0x9C, 1, 2, 3}),

@@ -23,7 +23,8 @@ std::vector<std::string> texts(const TzxData& tape) {
 // The first line of the report: a failure line, or the reader's failure message.
 std::string first_line(const std::string& report) { return report.substr(0, report.find('\n')); }
 
-const Bytes kHeader = testing::spectrum_block(0x00, testing::spectrum_header_body(0, "hello", 3, 10, 3));
+const Bytes kHeader =
+    testing::spectrum_block(0x00, testing::spectrum_header_body(0, "hello", 3, 10, 3));
 const Bytes kData = testing::spectrum_block(0xFF, Bytes{1, 2, 3});
 
 TEST(ReadTapeFile, TellsTheFormatByContentThenByTheTapRules) {
@@ -47,9 +48,15 @@ TEST(ReadTapeFile, TellsTheFormatByContentThenByTheTapRules) {
        "Failed to parse TAP block after block 1: "},
       {"a broken chain under another name", broken, ".bin", "",
        "File not in TZX format: bad magic at 0x0: [19, 0, 0, 0, 104, 101, 108, 108]"},
-      {"an empty file named .tap", {}, ".tap", "",
+      {"an empty file named .tap",
+       {},
+       ".tap",
+       "",
        "File not in TZX format: failed to fill whole buffer"},
-      {"one byte named .tap", {0x05}, ".tap", "",
+      {"one byte named .tap",
+       {0x05},
+       ".tap",
+       "",
        "File not in TZX format: failed to fill whole buffer"},
       {"a chain of one empty block", {0x00, 0x00}, ".bin", "TAP file", ""},
   };

@@ -58,7 +58,8 @@ TEST(ReadTzx, HugeDeclaredLengthFailsAtTheEndOfTheFile) {
   std::string report;
   const TzxData tape = read_file(file.path(), &report);
   EXPECT_TRUE(tape.blocks.empty());
-  EXPECT_NE(report.find("Failed to parse C64TurboTapeDataBlock after block 0: \n"), std::string::npos);
+  EXPECT_NE(report.find("Failed to parse C64TurboTapeDataBlock after block 0: \n"),
+            std::string::npos);
   EXPECT_NE(report.find("Error: not enough bytes in reader"), std::string::npos);
   EXPECT_NE(report.find("While parsing field 'payload' in UnsupportedBlockTypeBlock"),
             std::string::npos);

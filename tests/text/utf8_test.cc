@@ -21,7 +21,9 @@ TEST(DecodeUtf8, CodePointsAndReplacements) {
       {"\xED\xA0\x80", kReplacementCharacter, 1},      // surrogate
       {"\xF4\x90\x80\x80", kReplacementCharacter, 1},  // past U+10FFFF
       {"\xE2\x82", kReplacementCharacter, 2},          // cut short by the end
-      {"\xE2\x82" "A", kReplacementCharacter, 2},      // cut short by the next character
+      {"\xE2\x82"
+       "A",
+       kReplacementCharacter, 2},  // cut short by the next character
       {"\x80", kReplacementCharacter, 1},
   };
   for (const Case& c : cases) {

@@ -49,9 +49,9 @@ class Random {
 };
 
 enum class Kind { Pilot, Sync, Data, PulseSequence, Direct, Pause, Generalized, Csw, Pzx };
-constexpr Kind kKinds[] = {Kind::Pilot, Kind::Sync,        Kind::Data, Kind::PulseSequence,
-                           Kind::Direct, Kind::Pause,      Kind::Generalized, Kind::Csw,
-                           Kind::Pzx};
+constexpr Kind kKinds[] = {Kind::Pilot,         Kind::Sync,   Kind::Data,
+                           Kind::PulseSequence, Kind::Direct, Kind::Pause,
+                           Kind::Generalized,   Kind::Csw,    Kind::Pzx};
 
 // A recording of random pulses (some empty, some past one byte) at a random rate, stored
 // either way.
@@ -80,8 +80,8 @@ WaveformPtr random_pzx(const ConfigRef& config, bool level, Random& random) {
   pulses->runs.resize(random.below(5));
   for (PulseRun& run : pulses->runs) {
     run.count = static_cast<std::uint32_t>(random.below(12));
-    run.t_states = random.chance(10) ? static_cast<std::uint32_t>(random.below(200000))
-                                     : random.length(3000);
+    run.t_states =
+        random.chance(10) ? static_cast<std::uint32_t>(random.below(200000)) : random.length(3000);
   }
   for (std::vector<std::uint16_t>& bit : pulses->bit_pulses) {
     bit.resize(random.below(4));
@@ -204,7 +204,8 @@ TEST_P(WaveformProperties, FillGivesWhatNextGivesFromAnyPosition) {
       const WaveformPtr wave = fresh->clone();
       skip(*wave, random.below(length + 2));
       if (random.chance(40)) {
-        (void)wave->seek_to(testing::time_of_sample(random.below(length + 2), wave->config()->sample_rate));
+        (void)wave->seek_to(
+            testing::time_of_sample(random.below(length + 2), wave->config()->sample_rate));
       }
       const WaveformPtr by_next = wave->clone();
       const WaveformPtr by_fill = wave->clone();
@@ -276,8 +277,8 @@ TEST_P(WaveformProperties, CloneContinuesWhereTheOriginalIs) {
 }
 
 std::string kind_name(const ::testing::TestParamInfo<Kind>& info) {
-  const char* names[] = {"Pilot", "Sync",  "Data",        "PulseSequence", "Direct",
-                         "Pause", "Generalized", "Csw", "Pzx"};
+  const char* names[] = {"Pilot",       "Sync", "Data", "PulseSequence", "Direct", "Pause",
+                         "Generalized", "Csw",  "Pzx"};
   return names[static_cast<int>(info.param)];
 }
 

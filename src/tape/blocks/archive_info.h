@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tape/blocks.h"
 #include "record/byte_enum.h"
+#include "tape/blocks.h"
 
 namespace zarvel {
 

@@ -39,13 +39,11 @@ ReadResult<CSWRecording> read_CSWRecording(TapeReader& reader) {
                                                block.block_length, kFixedBytes))) ||
       !record.field("pause", reader.read_u16(), block.pause) ||
       !record.field("sample_rate", reader.read_u24(), block.sample_rate) ||
-      !record.field("sample_rate",
-                    damaged_unless(block.sample_rate > 0, "a recording at 0 Hz")) ||
+      !record.field("sample_rate", damaged_unless(block.sample_rate > 0, "a recording at 0 Hz")) ||
       !record.field("compression", reader.read_u8(), compression) ||
-      !record.field("compression",
-                    damaged_unless(compression == 1 || compression == 2,
-                                   fmt::format("{} is neither RLE (1) nor Z-RLE (2)",
-                                               compression))) ||
+      !record.field("compression", damaged_unless(compression == 1 || compression == 2,
+                                                  fmt::format("{} is neither RLE (1) nor Z-RLE (2)",
+                                                              compression))) ||
       !record.field("stored_pulses", reader.read_u32(), block.stored_pulses) ||
       !record.field("pulses", reader.read_bytes(block.block_length - kFixedBytes), bytes)) {
     return record.failure();
@@ -66,8 +64,8 @@ std::string block_text(const CSWRecording& block) {
 
 void block_details(const CSWRecording& block, LineSink& sink) {
   if (block.stored_pulses == block.decoded.pulses) return;
-  sink.add_line(fmt::format("PulseCount: the block says {}, its data holds {}",
-                            block.stored_pulses, block.decoded.pulses));
+  sink.add_line(fmt::format("PulseCount: the block says {}, its data holds {}", block.stored_pulses,
+                            block.decoded.pulses));
 }
 
 namespace {

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "tape/blocks.h"
 #include "record/csw_pulses.h"
+#include "tape/blocks.h"
 
 namespace zarvel {
 
 struct CSWRecording {
   static constexpr BlockKind kind{.sound = true, .sets_level = true, .details = true};
   std::uint32_t block_length = 0;
-  std::uint16_t pause = 1000;       // ms
-  std::uint32_t sample_rate = 0;    // Hz, of the recording
+  std::uint16_t pause = 1000;     // ms
+  std::uint32_t sample_rate = 0;  // Hz, of the recording
   CswCompression compression = CswCompression::Rle;
   std::uint32_t stored_pulses = 0;  // the count the block gives
   DataPayload pulses;               // as stored

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tape/blocks.h"
 #include "record/data.h"
+#include "tape/blocks.h"
 
 namespace zarvel {
 

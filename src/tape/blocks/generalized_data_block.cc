@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
-#include "tape/blocks/data_block_details.h"
 #include "record/budget.h"
 #include "record/record_reader.h"
+#include "tape/blocks/data_block_details.h"
 #include "waveform/generalized_waveform.h"
 #include "waveform/pause_waveform.h"
 
@@ -77,8 +77,9 @@ ReadResult<void> packed_in_table(const SymbolStream& stream) {
 
 ReadResult<void> length_matches(std::uint32_t block_length, const Budget& budget) {
   if (budget.left() == 0) return {};
-  return tl::unexpected(ReadError::damaged(fmt::format(
-      "the block is {} bytes long, its parts take {}", block_length, block_length - budget.left())));
+  return tl::unexpected(
+      ReadError::damaged(fmt::format("the block is {} bytes long, its parts take {}", block_length,
+                                     block_length - budget.left())));
 }
 
 }  // namespace
@@ -178,8 +179,8 @@ bool has_pulses(const GeneralizedDataBlock& block) {
 
 }  // namespace
 
-std::vector<WaveformPtr> block_waveforms(const GeneralizedDataBlock& block,
-                                         const ConfigRef& config, bool start_level) {
+std::vector<WaveformPtr> block_waveforms(const GeneralizedDataBlock& block, const ConfigRef& config,
+                                         bool start_level) {
   std::vector<WaveformPtr> waveforms;
   bool before = !start_level;
   for (const auto& stream : {block.pilot, block.data}) {

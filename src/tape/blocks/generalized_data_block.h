@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tape/blocks.h"
 #include "record/generalized_data.h"
+#include "tape/blocks.h"
 
 namespace zarvel {
 
@@ -30,12 +30,11 @@ ReadResult<GeneralizedDataBlock> read_GeneralizedDataBlock(TapeReader& reader);
 
 std::string block_text(const GeneralizedDataBlock& block);
 // The pilot/sync symbols and the data symbols (each only when there are any), then a low pause.
-std::vector<WaveformPtr> block_waveforms(const GeneralizedDataBlock& block,
-                                         const ConfigRef& config, bool start_level);
+std::vector<WaveformPtr> block_waveforms(const GeneralizedDataBlock& block, const ConfigRef& config,
+                                         bool start_level);
 // High after a pause; after none, the opposite of the last pulse (the start level when the
 // block has no pulse).
-bool block_end_level(const GeneralizedDataBlock& block, const ConfigRef& config,
-                     bool start_level);
+bool block_end_level(const GeneralizedDataBlock& block, const ConfigRef& config, bool start_level);
 // The CPC record line of data symbols of one bit, which are the bytes of a data block.
 void block_details(const GeneralizedDataBlock& block, LineSink& sink);
 

@@ -1,7 +1,7 @@
 #include "tape/blocks/group_start.h"
 
-#include "text/display_text.h"
 #include "record/record_reader.h"
+#include "text/display_text.h"
 
 namespace zarvel {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "tape/blocks.h"
-#include "tape/blocks/hardware_vocabulary.h"
 #include "record/byte_enum.h"
 #include "record/read_error.h"
 #include "record/tape_reader.h"
+#include "tape/blocks.h"
+#include "tape/blocks/hardware_vocabulary.h"
 
 namespace zarvel {
 

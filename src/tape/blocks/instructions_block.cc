@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "text/display_text.h"
 #include "record/record_reader.h"
+#include "text/display_text.h"
 
 namespace zarvel {
 

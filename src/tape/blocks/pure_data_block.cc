@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "tape/blocks/data_block_details.h"
 #include "record/record_reader.h"
+#include "tape/blocks/data_block_details.h"
 #include "waveform/data_waveform.h"
 #include "waveform/pause_waveform.h"
 

@@ -81,8 +81,7 @@ ReadResult<PzxDataBlock> read_PzxDataBlock(TapeReader& reader, std::uint32_t siz
   std::uint8_t zero_pulses = 0;
   std::uint8_t one_pulses = 0;
   std::vector<std::uint8_t> bytes;
-  if (!record.field("bits", budget.take(8)) ||
-      !record.field("bits", reader.read_u32(), bits) ||
+  if (!record.field("bits", budget.take(8)) || !record.field("bits", reader.read_u32(), bits) ||
       !record.field("tail", reader.read_u16(), pulses->tail) ||
       !record.field("zero_pulses", reader.read_u8(), zero_pulses) ||
       !record.field("one_pulses", reader.read_u8(), one_pulses) ||
@@ -149,8 +148,7 @@ std::vector<WaveformPtr> block_waveforms(const PzxPulseBlock& block, const Confi
                                          bool) {
   return pulse_waveforms(block.pulses, config);
 }
-std::vector<WaveformPtr> block_waveforms(const PzxDataBlock& block, const ConfigRef& config,
-                                         bool) {
+std::vector<WaveformPtr> block_waveforms(const PzxDataBlock& block, const ConfigRef& config, bool) {
   return pulse_waveforms(block.pulses, config);
 }
 std::vector<WaveformPtr> block_waveforms(const PzxPauseBlock& block, const ConfigRef& config,

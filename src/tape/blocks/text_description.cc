@@ -1,7 +1,7 @@
 #include "tape/blocks/text_description.h"
 
-#include "text/display_text.h"
 #include "record/record_reader.h"
+#include "text/display_text.h"
 
 namespace zarvel {
 

@@ -148,8 +148,8 @@ TEST(BlockSound, PauseAfterDataEndsTheLastPulse) {
   const Case cases[] = {
       {"standard block from high", TapeBuilder().standard(data, 100).bytes(), kHigh, -1.0f},
       {"standard block from low", TapeBuilder().standard(data, 100).bytes(), kLow, -1.0f},
-      {"turbo, odd pilot", TapeBuilder().turbo(2168, 667, 735, 855, 1710, 3223, 8, 100, data).bytes(),
-       kHigh, 0.0f},
+      {"turbo, odd pilot",
+       TapeBuilder().turbo(2168, 667, 735, 855, 1710, 3223, 8, 100, data).bytes(), kHigh, 0.0f},
       {"turbo, even pilot",
        TapeBuilder().turbo(2168, 667, 735, 855, 1710, 3222, 8, 100, data).bytes(), kHigh, 0.0f},
       {"turbo without data", TapeBuilder().turbo(2168, 667, 735, 855, 1710, 8, 8, 100, {}).bytes(),
@@ -158,8 +158,7 @@ TEST(BlockSound, PauseAfterDataEndsTheLastPulse) {
        TapeBuilder().turbo(2168, 667, 735, 855, 1710, 3223, 3, 100, data).bytes(), kLow, 0.0f},
       {"pure data from high", TapeBuilder().pure_data(855, 1710, 8, 100, data).bytes(), kHigh,
        -1.0f},
-      {"pure data from low", TapeBuilder().pure_data(855, 1710, 8, 100, data).bytes(), kLow,
-       -1.0f},
+      {"pure data from low", TapeBuilder().pure_data(855, 1710, 8, 100, data).bytes(), kLow, -1.0f},
   };
   const ConfigRef config = make_config();
   for (const Case& c : cases) {

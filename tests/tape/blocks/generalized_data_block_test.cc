@@ -92,8 +92,8 @@ TEST(GeneralizedDataBlock, DamagedBlocksNameTheFieldAndRewind) {
   const Case cases[] = {
       // The libspectrum test tape's block: 0x40000000 data symbols in one byte.
       {"a count the block cannot hold",
-       {0x19, 25, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 2, 2,
-        0, 0xAE, 0x06, 0xAE, 0x06, 0, 0x57, 0x03, 0x57, 0x03, 0},
+       {0x19, 25,   0, 0, 0, 0,    0,    0,    0,    0, 0,    0,    0,    0,    0,
+        0,    0x40, 2, 2, 0, 0xAE, 0x06, 0xAE, 0x06, 0, 0x57, 0x03, 0x57, 0x03, 0},
        {"While parsing field 'data_stream' in GeneralizedDataBlock"},
        "it takes 134217728 bytes, the block has 1 left"},
       {"a length too short for the fixed fields",
@@ -101,14 +101,26 @@ TEST(GeneralizedDataBlock, DamagedBlocksNameTheFieldAndRewind) {
        {"While parsing field 'block_length' in GeneralizedDataBlock"},
        "it takes 14 bytes, the block has 13 left"},
       {"a pilot table past the length",
-       TapeBuilder().u8(0x19).u32(20).u16(0).u32(1).u8(255).u8(0).u32(0).u8(0).u8(0)
-           .raw(Bytes(200, 0)).bytes(),
+       TapeBuilder()
+           .u8(0x19)
+           .u32(20)
+           .u16(0)
+           .u32(1)
+           .u8(255)
+           .u8(0)
+           .u32(0)
+           .u8(0)
+           .u8(0)
+           .raw(Bytes(200, 0))
+           .bytes(),
        {"While parsing field 'pilot_table' in GeneralizedDataBlock"},
        "it takes 130816 bytes, the block has 6 left"},
-      {"a pilot symbol outside its table", bytes_of(stray_pilot),
+      {"a pilot symbol outside its table",
+       bytes_of(stray_pilot),
        {"While parsing field 'pilot_stream' in GeneralizedDataBlock"},
        "symbol 2 at 1 is not in the table of 2"},
-      {"a data symbol outside its table", bytes_of(stray_data),
+      {"a data symbol outside its table",
+       bytes_of(stray_data),
        {"While parsing field 'data_stream' in GeneralizedDataBlock"},
        "symbol 3 at 0 is not in the table of 3"},
       {"parts shorter than the length",
@@ -164,12 +176,14 @@ TEST(GeneralizedDataBlock, SymbolsStartAsTheirFlagsSayAndThePauseEndsTheLastPuls
   const float l = -1.0f;
   // Pilot from high: H3 L3. Then H1 L2; L3 continues; L1; H2 L1; H1 L2, whose low the pause
   // ends with a millisecond high (4 samples at 3500 Hz) before its low.
-  EXPECT_EQ(sound(gdb, true), (std::vector<SampleRun>{{h, 3}, {l, 3}, {h, 1}, {l, 6}, {h, 2},
-                                                      {l, 1}, {h, 1}, {l, 2}, {h, 4}, {l, 3}}));
+  EXPECT_EQ(sound(gdb, true),
+            (std::vector<SampleRun>{
+                {h, 3}, {l, 3}, {h, 1}, {l, 6}, {h, 2}, {l, 1}, {h, 1}, {l, 2}, {h, 4}, {l, 3}}));
   // From low: the edges go the other way, the forced levels stay.
-  EXPECT_EQ(sound(gdb, false), (std::vector<SampleRun>{{l, 3}, {h, 3}, {l, 1}, {h, 5}, {l, 1},
-                                                       {h, 2}, {l, 1}, {h, 1}, {l, 2}, {h, 4},
-                                                       {l, 3}}));
+  EXPECT_EQ(
+      sound(gdb, false),
+      (std::vector<SampleRun>{
+          {l, 3}, {h, 3}, {l, 1}, {h, 5}, {l, 1}, {h, 2}, {l, 1}, {h, 1}, {l, 2}, {h, 4}, {l, 3}}));
   const ConfigRef config = make_config();
   EXPECT_TRUE(gdb->end_level(config, false)) << "high after a pause";
 }
@@ -208,8 +222,12 @@ TEST(GeneralizedDataBlock, LevelAfterTheBlockWithoutAPause) {
     bool end;
   };
   const Case cases[] = {
-      {"one pulse from high ends high: the next starts low", {{0, {100}}, {0, {100, 100}}},
-       {0x00}, 1, true, false},
+      {"one pulse from high ends high: the next starts low",
+       {{0, {100}}, {0, {100, 100}}},
+       {0x00},
+       1,
+       true,
+       false},
       {"two pulses from high end low", {{0, {100}}, {0, {100, 100}}}, {0x80}, 1, true, true},
       {"forced low, one pulse", {{2, {100}}, {0, {100}}}, {0x00}, 1, true, true},
       {"forced high, two pulses", {{3, {100, 100}}, {0, {100}}}, {0x00}, 1, false, true},
