@@ -117,9 +117,9 @@ void drain(Waveform& waveform) {
 // The tape's flow, followed: the check ends, within its cap, or gives a message; the walk
 // stays on blocks of the tape and is as long as the check said. A walk of a million blocks
 // costs more than all the rest an input does, so a flow longer than kWalkedWhole blocks is
-// walked whole only when `walk_long` says (one input in eight); the start of the order is
+// walked whole only when `walk_long` says (one input in 64); the start of the order is
 // rendered.
-constexpr std::size_t kWalkedWhole = std::size_t{1} << 16;
+constexpr std::size_t kWalkedWhole = std::size_t{1} << 12;
 
 std::vector<std::size_t> followed_order(const TzxData& tape, bool walk_long) {
   const auto flow = tape_flow(tape.blocks, true);
@@ -185,7 +185,7 @@ void render_target(std::span<const std::uint8_t> bytes) {
   const std::uint8_t pick = bytes.back();
   render(*tape, pick < 128 ? standard : make_config(kConfigs[pick % kConfigs.size()]), file_order);
   // The flow's order is rendered again only where it differs from the file's.
-  const std::vector<std::size_t> followed = followed_order(*tape, pick % 8 == 0);
+  const std::vector<std::size_t> followed = followed_order(*tape, pick % 64 == 0);
   if (followed.size() > file_order.size() ||
       !std::equal(followed.begin(), followed.end(), file_order.begin())) {
     render(*tape, standard, followed);
