@@ -31,6 +31,16 @@ std::vector<std::string> frame_messages(const ReadError& error) {
   return messages;
 }
 
+void expect_block_reads_as(const Bytes& bytes, std::string_view text,
+                           const std::vector<std::string>& details) {
+  const OneBlock read = read_one_block(bytes);
+  ASSERT_TRUE(read.block) << read.block.error().text();
+  EXPECT_EQ((*read.block)->text(), text);
+  EXPECT_EQ((*read.block)->id(), bytes[0]);
+  EXPECT_EQ(read.position, bytes.size());
+  EXPECT_EQ(detail_lines(**read.block), details);
+}
+
 void expect_damaged_block(const Bytes& bytes, const std::vector<std::string>& frames,
                           std::string_view error) {
   const OneBlock read = read_one_block(bytes);

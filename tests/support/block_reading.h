@@ -35,6 +35,11 @@ OneBlock read_one_block(const Bytes& bytes);
 // The context frame messages of `error`, innermost first.
 std::vector<std::string> frame_messages(const ReadError& error);
 
+// Checks the read of a whole block from `bytes`: it succeeds, ends on the last byte, has the
+// identifier `bytes` begin with, and gives `text` and the detail lines `details`.
+void expect_block_reads_as(const Bytes& bytes, std::string_view text,
+                           const std::vector<std::string>& details = {});
+
 // Checks the read of a damaged block from `bytes`: it fails with the context frames `frames`
 // (innermost first) around the root error `error`, and leaves the reader on the byte after
 // the identifier, where reading goes on.

@@ -45,12 +45,7 @@ TEST(CSWRecording, ReadLayoutTextAndPulseCountNote) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const testing::OneBlock read = read_one_block(c.bytes);
-    ASSERT_TRUE(read.block) << read.block.error().text();
-    EXPECT_EQ((*read.block)->text(), c.text);
-    EXPECT_EQ((*read.block)->id(), 0x18);
-    EXPECT_EQ(testing::detail_lines(**read.block), c.details);
-    EXPECT_EQ(read.position, c.bytes.size());
+    testing::expect_block_reads_as(c.bytes, c.text, c.details);
   }
 }
 

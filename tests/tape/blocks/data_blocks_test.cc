@@ -60,12 +60,7 @@ TEST(DataBlocks, ReadLayoutAndDisplayText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const testing::OneBlock read = read_one_block(c.bytes);
-    ASSERT_TRUE(read.block) << read.block.error().text();
-    EXPECT_EQ((*read.block)->text(), c.text);
-    EXPECT_EQ((*read.block)->id(), c.bytes[0]);
-    EXPECT_EQ(read.position, c.bytes.size());
-    EXPECT_EQ(testing::detail_lines(**read.block), std::vector<std::string>{});
+    testing::expect_block_reads_as(c.bytes, c.text);
   }
 }
 
