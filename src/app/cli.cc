@@ -44,6 +44,23 @@ CLI::Validator number_validator(std::string_view name) {
       std::string(name));
 }
 
+CLI::Option* add_platform_option(CLI::App& command, std::string& platform, const HelpTexts& help) {
+  return command
+      .add_option("-p,--platform", platform,
+                  help.pick("The platform. Determined automatically from the filename if not "
+                            "supplied",
+                            "The platform. Determined automatically from the filename if not "
+                            "supplied.\n\nDoes not affect playback: use the "
+                            "--playback-duration-percent option to adjust playback speed."))
+      ->type_name("PLATFORM")
+      ->check(CLI::IsMember({"amstrad-cpc", "zx-spectrum"}));
+}
+
+std::optional<Platform> platform_of(const CLI::Option* option, const std::string& platform) {
+  if (option->count() == 0) return std::nullopt;
+  return platform == "amstrad-cpc" ? Platform::AmstradCPC : Platform::ZXSpectrum;
+}
+
 // Option values as typed; converted once parsing has succeeded.
 struct ConfigTexts {
   std::string platform, sample_rate, buffer_length_ms, playback_duration_percent, volume;
@@ -55,16 +72,7 @@ struct ConfigTexts {
   CLI::Option* percent_option = nullptr;
 
   void add_to(CLI::App& command, const HelpTexts& help) {
-    platform_option =
-        command
-            .add_option("-p,--platform", platform,
-                        help.pick("The platform. Determined automatically from the filename if not "
-                                  "supplied",
-                                  "The platform. Determined automatically from the filename if not "
-                                  "supplied.\n\nDoes not affect playback: use the "
-                                  "--playback-duration-percent option to adjust playback speed."))
-            ->type_name("PLATFORM")
-            ->check(CLI::IsMember({"amstrad-cpc", "zx-spectrum"}));
+    platform_option = add_platform_option(command, platform, help);
     sample_rate_option =
         command
             .add_option("-s,--sample-rate", sample_rate,
@@ -115,9 +123,7 @@ struct ConfigTexts {
 
   ConfigArgs args() const {
     ConfigArgs args;
-    if (platform_option->count() > 0) {
-      args.platform = platform == "amstrad-cpc" ? Platform::AmstradCPC : Platform::ZXSpectrum;
-    }
+    args.platform = platform_of(platform_option, platform);
     if (sample_rate_option->count() > 0)
       args.sample_rate = parse_number<std::uint32_t>(sample_rate);
     if (buffer_option->count() > 0) {
@@ -146,6 +152,19 @@ void add_file_name(CLI::App& command, std::string& file_name) {
   command.add_option("FILE_NAME", file_name, "The tape file (tzx / cdt / tap / csw / pzx)")
       ->required()
       ->type_name("FILE_NAME");
+}
+
+CLI::Option* add_jobs_option(CLI::App& command, std::string& jobs, std::string_view what) {
+  return command
+      .add_option("-j,--jobs", jobs, fmt::format("{}. Defaults to the number of cores", what))
+      ->type_name("N")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            const auto value = parse_number<std::uint32_t>(text);
+            if (value && *value >= 1) return {};
+            return fmt::format("Value {} is not a count of 1 or more", text);
+          },
+          "1.."));
 }
 
 bool asks_for_long_help(int argc, const char* const* argv) {
@@ -195,27 +214,40 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
                                  "Several tapes need a folder or no -o at all."))
           ->type_name("OUTPUT_FILE_NAME");
   add_follow_flow(*convert, convert_args.follow_flow, "Render");
-  CLI::Option* jobs_option =
-      convert
-          ->add_option("-j,--jobs", jobs,
-                       "How many tapes to convert at once. Defaults to the number of cores")
-          ->type_name("N")
-          ->check(CLI::Validator(
-              [](std::string& text) -> std::string {
-                const auto value = parse_number<std::uint32_t>(text);
-                if (value && *value >= 1) return {};
-                return fmt::format("Value {} is not a count of 1 or more", text);
-              },
-              "1.."));
+  CLI::Option* jobs_option = add_jobs_option(*convert, jobs, "How many tapes to convert at once");
 
   CLI::App* inspect = app.add_subcommand("inspect", "Inspect a tape file");
   InspectArgs inspect_args;
-  add_file_name(*inspect, inspect_args.file.file_name);
-  inspect->add_flag("-w,--waveforms", inspect_args.waveforms,
-                    "Include waveforms in the inspection");
-  add_follow_flow(*inspect, inspect_args.follow_flow, "List");
-  inspect->add_flag("--json", inspect_args.json,
-                    "Print the inspection as one JSON document, for scripts");
+  std::string inspect_platform, inspect_jobs;
+  inspect
+      ->add_option("FILE_NAME", inspect_args.file_names,
+                   help.pick("The tape file (tzx / cdt / tap / csw / pzx); with --check, any "
+                             "number of them",
+                             "The tape file (tzx / cdt / tap / csw / pzx); with --check, any "
+                             "number of them.\n\nWithout --check one tape is listed."))
+      ->required()
+      ->type_name("FILE_NAME");
+  CLI::Option* inspect_platform_option = add_platform_option(*inspect, inspect_platform, help);
+  CLI::Option* waveforms_option = inspect->add_flag("-w,--waveforms", inspect_args.waveforms,
+                                                    "Include waveforms in the inspection");
+  CLI::Option* inspect_follow_flow = add_follow_flow(*inspect, inspect_args.follow_flow, "List");
+  CLI::Option* json_option = inspect->add_flag(
+      "--json", inspect_args.json, "Print the inspection as one JSON document, for scripts");
+  CLI::Option* check_option =
+      inspect
+          ->add_flag("--check", inspect_args.check,
+                     help.pick("Check each tape instead of listing it: one line per tape, ok "
+                               "or its first problem",
+                               "Check each tape instead of listing it: one line per tape, ok "
+                               "or its first problem.\n\nA problem is a block that cannot be "
+                               "read, a bad checksum or a flow that cannot be followed. The exit "
+                               "status is 1 when any tape has one. No file is written."))
+          ->excludes(waveforms_option)
+          ->excludes(json_option)
+          ->excludes(inspect_follow_flow);
+  CLI::Option* inspect_jobs_option =
+      add_jobs_option(*inspect, inspect_jobs, "How many tapes to check at once")
+          ->needs(check_option);
 
   CLI::App* play = app.add_subcommand("play", "Play a tape file");
   ConfigTexts play_config;
@@ -251,6 +283,16 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
     convert_args.file.file_name = convert_args.file_names.front();
     cli.command = std::move(convert_args);
   } else if (inspect->parsed()) {
+    if (!inspect_args.check && inspect_args.file_names.size() > 1) {
+      return tl::unexpected(Failure{
+          fmt::format("inspect lists one tape, and {} were given: add --check to check several",
+                      inspect_args.file_names.size()),
+          kExitUsage});
+    }
+    inspect_args.platform = platform_of(inspect_platform_option, inspect_platform);
+    if (inspect_jobs_option->count() > 0)
+      inspect_args.jobs = parse_number<std::uint32_t>(inspect_jobs);
+    inspect_args.file.file_name = inspect_args.file_names.front();
     cli.command = std::move(inspect_args);
   } else if (play->parsed()) {
     play_args.config = play_config.args();
@@ -266,7 +308,12 @@ Config config_for(const Command& command) {
   if (const auto* play = std::get_if<PlayArgs>(&command)) {
     return config_for(play->config, file_name_of(command));
   }
-  return Config{};  // inspect: always the defaults
+  // inspect: the defaults but for the platform, which it shows
+  Config config;
+  const auto& inspect = std::get<InspectArgs>(command);
+  config.platform = inspect.platform.value_or(
+      platform_from_file_name(inspect.file.file_name).value_or(Platform::ZXSpectrum));
+  return config;
 }
 
 Config config_for(const ConfigArgs& args, const std::string& file_name) {

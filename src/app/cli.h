@@ -39,10 +39,15 @@ struct ConvertArgs {
 };
 
 struct InspectArgs {
-  FileArgs file;
+  FileArgs file;  // the first tape
+  std::optional<Platform> platform;
   bool waveforms = false;
   bool follow_flow = false;
   bool json = false;
+  // Checks every tape named instead of listing the one.
+  bool check = false;
+  std::vector<std::string> file_names;
+  std::optional<std::uint32_t> jobs;  // tapes checked at once
 };
 
 struct PlayArgs {
@@ -63,7 +68,7 @@ struct Cli {
 Result<Cli> parse_command_line(int argc, const char* const* argv);
 
 // The settings for a command: absent options take their defaults, an absent platform
-// comes from the file's extension; inspect always gets the default Config.
+// comes from the file's extension; inspect takes only the platform.
 Config config_for(const Command& command);
 // The same for one tape of a convert batch, named `file_name`.
 Config config_for(const ConfigArgs& args, const std::string& file_name);

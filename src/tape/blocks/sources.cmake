@@ -27,6 +27,7 @@ list(APPEND ZARVEL_SOURCES
   src/tape/blocks/select_block.cc
   src/tape/blocks/set_signal_level.cc
   src/tape/blocks/snapshot_block.cc
+  src/tape/blocks/spectrum_rom_block.cc
   src/tape/blocks/standard_speed_data_block.cc
   src/tape/blocks/stop_tape_if_48k.cc
   src/tape/blocks/text_description.cc

@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "cpc/cpc.h"
 #include "record/record_reader.h"
-#include "tape/blocks/data_block_details.h"
 #include "waveform/data_waveform.h"
 #include "waveform/pause_waveform.h"
 #include "waveform/pilot_waveform.h"
@@ -37,7 +37,21 @@ std::string block_text(const StandardSpeedDataBlock& block) {
 }
 
 void block_details(const StandardSpeedDataBlock& block, LineSink& sink) {
-  add_data_block_details(block.data.bytes(), sink);
+  const std::span<const std::uint8_t> bytes = block.data.bytes();
+  if (const std::optional<std::string> line = cpc_detail_line(bytes)) {
+    sink.add_line(*line);
+    return;
+  }
+  if (const std::optional<SpectrumHeader> header = read_spectrum_header(bytes)) {
+    sink.add_line("SpectrumHeader: " + spectrum_header_text(*header));
+  }
+  if (const std::optional<std::string> line = spectrum_checksum_line(bytes)) sink.add_line(*line);
+}
+
+std::optional<SpectrumChecksum> block_checksum(const StandardSpeedDataBlock& block) {
+  const std::span<const std::uint8_t> bytes = block.data.bytes();
+  if (read_cpc_record(bytes)) return std::nullopt;
+  return spectrum_checksum(bytes);
 }
 
 namespace {

@@ -4,11 +4,13 @@
 #define ZARVEL_TAPE_BLOCKS_STANDARD_SPEED_DATA_BLOCK_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "record/data.h"
 #include "tape/blocks.h"
+#include "tape/blocks/spectrum_rom_block.h"
 
 namespace zarvel {
 
@@ -28,8 +30,11 @@ std::vector<WaveformPtr> block_waveforms(const StandardSpeedDataBlock& block,
 // high, or low after a pause of 65535 ms.
 bool block_end_level(const StandardSpeedDataBlock& block, const ConfigRef& config,
                      bool start_level);
-// The CPC record line of the data bytes, if they hold one.
+// The CPC record line of the data bytes, if they hold one; else the Spectrum header line of
+// a header block and the checksum line of a bad checksum.
 void block_details(const StandardSpeedDataBlock& block, LineSink& sink);
+// The ROM checksum of the bytes; none when they hold a CPC record, which has CRCs instead.
+std::optional<SpectrumChecksum> block_checksum(const StandardSpeedDataBlock& block);
 
 }  // namespace zarvel
 
