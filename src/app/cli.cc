@@ -11,6 +11,9 @@ namespace zarvel {
 namespace {
 
 constexpr std::string_view kVersion = "0.3.1";
+// The lowest sample rate taken: at 8000 samples per second the ROM's shortest pulse (855
+// T-states) still rounds to two samples; at 0 or 1 a WAV holds no tape at all.
+constexpr std::uint32_t kMinSampleRate = 8000;
 
 struct HelpTexts {
   bool long_form;
@@ -78,7 +81,16 @@ struct ConfigTexts {
             .add_option("-s,--sample-rate", sample_rate,
                         "The sample rate to use for playback. Defaults to 44100 if not supplied")
             ->type_name("SAMPLE_RATE")
-            ->check(number_validator<std::uint32_t>("u32"));
+            ->check(CLI::Validator(
+                [](std::string& text) -> std::string {
+                  const auto value = parse_number<std::uint32_t>(text);
+                  if (value && *value >= kMinSampleRate) return {};
+                  return fmt::format(
+                      "Value {} is not a sample rate in {}..{}: fewer samples per second "
+                      "cannot carry a tape's pulses",
+                      text, kMinSampleRate, std::numeric_limits<std::uint32_t>::max());
+                },
+                fmt::format("{}..", kMinSampleRate)));
     buffer_option =
         command
             .add_option("-b,--buffer-length-ms", buffer_length_ms,
@@ -98,7 +110,15 @@ struct ConfigTexts {
                                   "percentage.\n\nPositive numbers increase playback duration. "
                                   "Defaults to zero (standard playback speed) if not supplied."))
             ->type_name("PLAYBACK_DURATION_PERCENT")
-            ->check(number_validator<std::int32_t>("i32"));
+            ->check(CLI::Validator(
+                [](std::string& text) -> std::string {
+                  const auto value = parse_number<std::int32_t>(text);
+                  if (value && *value > -100) return {};
+                  return fmt::format(
+                      "Value {} is not a percentage in -99..{}: -100 or less leaves no pulse",
+                      text, std::numeric_limits<std::int32_t>::max());
+                },
+                "-99.."));
     command.add_flag("--invert", invert,
                      help.pick("Invert the signal's polarity: high becomes low",
                                "Invert the signal's polarity: high becomes low.\n\nFor machines "

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,10 +18,12 @@
 #include <fmt/format.h>
 
 #include "app/cli.h"
+#include "commands/check.h"
 #include "commands/convert.h"
 #include "commands/convert_batch.h"
 #include "commands/inspect.h"
 #include "commands/play.h"
+#include "record/read_error.h"
 #include "tape/tape_file.h"
 #include "terminal/progress_line.h"
 #include "wav/output_file.h"
@@ -123,6 +126,15 @@ Result<> run(const Command& command) {
   if (const auto* args = std::get_if<ConvertArgs>(&command); args && args->file_names.size() > 1) {
     return run_batch(*args);
   }
+  if (const auto* args = std::get_if<InspectArgs>(&command); args && args->check) {
+    // A checked tape is told in one line, its first problem included.
+    set_report_style(ReportStyle::OneLine);
+    return check_tapes(args->file_names,
+                       args->jobs.value_or(std::max(1u, std::thread::hardware_concurrency())),
+                       [](const std::string& file_name, const BlockFailureSink& report) {
+                         return load_tape(file_name, report);
+                       });
+  }
   const ConfigRef config = make_config(config_for(command));
   Result<TzxData> tape = load_tape(file_name_of(command), stderr);
   if (!tape) return tl::unexpected(std::move(tape.error()));
@@ -139,6 +151,14 @@ Result<> run(const Command& command) {
               PlayOptions{.follow_flow = args.follow_flow, .machine_48k = !args.not_48k});
 }
 
+// Control sequences only for a person at a terminal who has not asked for none (NO_COLOR set
+// and not empty); a log or a pipe gets plain lines without our source locations.
+ReportStyle report_style_for_standard_error() {
+  if (!::isatty(STDERR_FILENO)) return ReportStyle::OneLine;
+  const char* no_color = std::getenv("NO_COLOR");
+  return no_color != nullptr && *no_color != '\0' ? ReportStyle::Framed : ReportStyle::Bold;
+}
+
 // The one place a failure is told: its message on standard error, after anything the
 // command wrote on standard output. Gives the exit status.
 int report(const Failure& failure) {
@@ -151,6 +171,7 @@ int report(const Failure& failure) {
 
 int main(int argc, char** argv) {
   using namespace zarvel;
+  set_report_style(report_style_for_standard_error());
   // A closed pipe (inspect | head) shows up as a write error, handled where it happens.
   ::signal(SIGPIPE, SIG_IGN);
   const auto cli = parse_command_line(argc, argv);  // help, version and usage errors: a status

@@ -38,6 +38,13 @@ Result<> convert_to_standard_output(const ConfigRef& config, const TzxData& tape
   });
 }
 
+// The writer's message ("Cannot write output wav file: <reason>") with the file it is about.
+std::string naming(const std::filesystem::path& path, const std::string& message) {
+  const std::size_t colon = message.find(": ");
+  if (colon == std::string::npos) return message;
+  return fmt::format("{} {}{}", message.substr(0, colon), path.string(), message.substr(colon));
+}
+
 }  // namespace
 
 Result<> convert(const std::filesystem::path& path, const ConfigRef& config, TzxData tape,
@@ -49,7 +56,7 @@ Result<> convert(const std::filesystem::path& path, const ConfigRef& config, Tzx
   {
     auto output = OutputFile::open(path);
     if (!output) {
-      failure = fmt::format("Cannot open output wav file: {}", output.error());
+      failure = fmt::format("Cannot open output wav file {}: {}", path.string(), output.error());
     } else {
       auto written = output->seekable() ? write_wav(output->fd(), config, tape.blocks, *order)
                                         : stream_wav(output->fd(), config, tape.blocks, *order);
@@ -57,7 +64,8 @@ Result<> convert(const std::filesystem::path& path, const ConfigRef& config, Tzx
         written = output->commit().map_error(
             [](std::string e) { return fmt::format("Cannot write output wav file: {}", e); });
       }
-      if (!written) failure = written.error();
+      // An empty message stays empty: a FIFO's reader went away.
+      if (!written) failure = written.error().empty() ? "" : naming(path, written.error());
     }
   }  // an unfinished temporary file is gone before the failure is told
   // An empty message: a FIFO's reader went away, which ends the command quietly.

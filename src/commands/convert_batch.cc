@@ -123,7 +123,7 @@ class Batch {
     const BatchTape& tape = tapes_[index];
     if (const auto shared = shared_output_.find(index); shared != shared_output_.end()) {
       return tl::unexpected(
-          Failure{fmt::format("Cannot open output wav file: {} is the output of {} too",
+          Failure{fmt::format("Cannot open output wav file {}: it is the output of {} too",
                               tape.output.string(), tapes_[shared->second].file_name)});
     }
     Result<TzxData> read = read_tape(tape.file_name);
@@ -132,7 +132,8 @@ class Batch {
     // An empty message is a FIFO whose reader went away: quiet for one tape, but a batch
     // goes on and says which tape it was.
     if (!written && written.error().message.empty()) {
-      written.error().message = fmt::format("Cannot write output wav file: {}", strerror(EPIPE));
+      written.error().message =
+          fmt::format("Cannot write output wav file {}: {}", tape.output.string(), strerror(EPIPE));
     }
     return written;
   }
@@ -272,8 +273,8 @@ Result<> convert_batch(std::span<const BatchTape> tapes, const BatchOptions& opt
   batch.watch();
   for (std::jthread& worker : workers) worker.join();
   if (batch.failures() == 0) return {};
-  return tl::unexpected(
-      Failure{fmt::format("{} of {} tapes were not converted", batch.failures(), tapes.size())});
+  return tl::unexpected(Failure{fmt::format("{} of {} tapes {} not converted", batch.failures(),
+                                            tapes.size(), batch.failures() == 1 ? "was" : "were")});
 }
 
 }  // namespace zarvel

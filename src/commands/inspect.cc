@@ -162,7 +162,25 @@ void list_json(Listing& listing, const std::string& file_name, const ConfigRef& 
   listing.line("]}");
 }
 
+// The time a block's waveforms last.
+Duration waveforms_duration(const std::vector<WaveformPtr>& waveforms) {
+  Duration total{0};
+  for (const WaveformPtr& waveform : waveforms) {
+    total = saturating_add(total, waveform->duration().value_or(Duration{0}));
+  }
+  return total;
+}
+
 }  // namespace
+
+Duration signal_duration(const ConfigRef& config, const TzxData& tape, const TapeFlow& order) {
+  TapeSignal signal(config);
+  Duration total{0};
+  for (const std::size_t i : order) {
+    total = saturating_add(total, waveforms_duration(signal.next(*tape.blocks[i])));
+  }
+  return total;
+}
 
 Result<> inspect(const std::string& file_name, const ConfigRef& config, bool waveforms,
                  const TzxData& tape, std::FILE* out, ListingFormat format, bool follow_flow) {

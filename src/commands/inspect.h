@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <string>
 
+#include "signal/tape_flow.h"
 #include "tape/tzx_data.h"
 #include "text/failure.h"
 #include "waveform/config.h"
+#include "waveform/duration.h"
 
 namespace zarvel {
 
@@ -22,6 +24,9 @@ enum class ListingFormat { Text, Json };
 Result<> inspect(const std::string& file_name, const ConfigRef& config, bool waveforms,
                  const TzxData& tape, std::FILE* out = stdout,
                  ListingFormat format = ListingFormat::Text, bool follow_flow = false);
+
+// How long the signal of `tape`'s blocks heard in `order` lasts, as convert writes it.
+Duration signal_duration(const ConfigRef& config, const TzxData& tape, const TapeFlow& order);
 
 }  // namespace zarvel
 

@@ -1,5 +1,7 @@
 #include "record/read_error.h"
 
+#include <atomic>
+
 #include <fmt/format.h>
 
 namespace zarvel {
@@ -14,7 +16,13 @@ std::string repeat(std::string_view piece, int times) {
   return out;
 }
 
+std::atomic<ReportStyle> g_report_style = ReportStyle::Bold;
+
 }  // namespace
+
+void set_report_style(ReportStyle style) { g_report_style.store(style); }
+
+ReportStyle report_style() { return g_report_style.load(); }
 
 std::string ContextFrame::message() const {
   return fmt::format("While parsing field '{}' in {}", field, record);
@@ -58,18 +66,28 @@ ReadError ReadError::root() const {
   return root;
 }
 
-std::string ReadError::text() const {
+std::string ReadError::text(ReportStyle style) const {
   if (frames_.empty()) return std::string(root_text());
+  if (style == ReportStyle::OneLine) {
+    std::string out = fmt::format("{} (", root_text());
+    for (std::size_t i = 0; i < frames_.size(); ++i) {
+      out += fmt::format("{}while parsing field '{}' in {}", i == 0 ? "" : ", ", frames_[i].field,
+                         frames_[i].record);
+    }
+    return out + ")";
+  }
+  const std::string_view bold_on = style == ReportStyle::Bold ? kBoldOn : "";
+  const std::string_view bold_off = style == ReportStyle::Bold ? kBoldOff : "";
   std::string out = "\n";
   out += " ╺" + repeat("━", 20) + "┅ Backtrace ┅" + repeat("━", 20) + "╸\n";
   out += "\n";
   for (std::size_t i = 0; i < frames_.size(); ++i) {
     const ContextFrame& frame = frames_[i];
     if (i == 0) {
-      out += fmt::format(" 0: {}{}Error: {}{}\n{:11}{}{}{}{}\n", kBoldOn, kBoldOn, root_text(),
-                         kBoldOff, "", kBoldOn, frame.message(), kBoldOff, kBoldOff);
+      out += fmt::format(" 0: {}{}Error: {}{}\n{:11}{}{}{}{}\n", bold_on, bold_on, root_text(),
+                         bold_off, "", bold_on, frame.message(), bold_off, bold_off);
     } else {
-      out += fmt::format(" {}: {}{}{}\n", i, kBoldOn, frame.message(), kBoldOff);
+      out += fmt::format(" {}: {}{}{}\n", i, bold_on, frame.message(), bold_off);
     }
     out += fmt::format("     at {}:{}\n", frame.file, frame.line);
   }

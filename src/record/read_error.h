@@ -23,6 +23,15 @@ struct ContextFrame {
   std::string message() const;
 };
 
+// How a report with frames is written: framed with bold (for a terminal), framed without
+// any control sequence (a terminal whose user set NO_COLOR), or on one line without our
+// source locations (a log file or a pipe, read by people who never see our sources).
+enum class ReportStyle { Bold, Framed, OneLine };
+// The style of every report from here on; set once by the entry, before any tape is read.
+// Bold until then.
+void set_report_style(ReportStyle style);
+ReportStyle report_style();
+
 class ReadError {
  public:
   enum class Kind { WrongMagic, InputOutput, Damaged, WithContext };
@@ -63,9 +72,12 @@ class ReadError {
     return kind_ == Kind::InputOutput && io_kind_ != IoKind::EndOfFile;
   }
 
-  // The report text: one line for WrongMagic, InputOutput and Damaged, a framed backtrace for
-  // WithContext (starting with a line break, ending with an empty line).
-  std::string text() const;
+  // The report text in the report style: one line for WrongMagic, InputOutput and Damaged;
+  // for WithContext a framed backtrace (starting with a line break, ending with an empty
+  // line), or one line: "<error> (while parsing field 'F' in R, while parsing ...)",
+  // innermost first.
+  std::string text() const { return text(report_style()); }
+  std::string text(ReportStyle style) const;
 
  private:
   ReadError(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}

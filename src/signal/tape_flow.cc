@@ -78,11 +78,14 @@ std::size_t number(std::size_t index) { return index + 1; }
 
 tl::unexpected<std::string> fail(std::string message) { return tl::unexpected(std::move(message)); }
 
-// The block `offset` blocks from `from`, or a message for one outside the tape.
+// The block `offset` blocks from `from`, or a message for one outside the tape. With
+// `end_allowed`, the place just past the last block is the tape's end, not outside it.
 tl::expected<std::size_t, std::string> target(const FlowMap& map, std::size_t from,
-                                              std::int16_t offset, std::string_view verb) {
+                                              std::int16_t offset, std::string_view verb,
+                                              bool end_allowed = false) {
   const std::int64_t to = static_cast<std::int64_t>(from) + offset;
-  if (to < 0 || to >= static_cast<std::int64_t>(map.size)) {
+  const auto last = static_cast<std::int64_t>(map.size) - (end_allowed ? 0 : 1);
+  if (to < 0 || to > last) {
     return fail(
         fmt::format("the tape's flow points outside the tape: block {} {} block {}, and the tape "
                     "has {} blocks",
@@ -143,7 +146,8 @@ tl::expected<void, std::string> FlowCursor::jump(std::int16_t offset) {
   if (offset == 0) {
     return fail(fmt::format("the tape's flow never ends: block {} jumps to itself", number(at_)));
   }
-  auto to = target(*map_, at_, offset, "jumps to");
+  // A jump just past the last block ends the tape; a call there could never return.
+  auto to = target(*map_, at_, offset, "jumps to", true);
   if (!to) return tl::unexpected(std::move(to.error()));
   at_ = *to;
   return {};

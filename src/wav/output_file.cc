@@ -95,6 +95,19 @@ tl::expected<int, int> create_temporary(const std::filesystem::path& target, int
   }
 }
 
+// Why `target` cannot be written, when the temporary file beside it could not be created
+// for `temporary_error`. A target that exists has its own reason (a file of /proc refuses
+// writing, where its folder refuses new files); it is opened without truncating, so it stays
+// as it was. For a new file, the folder's refusal is the reason.
+int target_error(const std::filesystem::path& target, int temporary_error) {
+  struct stat info;
+  if (::stat(target.c_str(), &info) != 0) return temporary_error;
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return temporary_error;
+}
+
 }  // namespace
 
 void remove_unfinished_outputs() noexcept {
@@ -154,7 +167,7 @@ tl::expected<OutputFile, std::string> OutputFile::open(const std::filesystem::pa
   const auto fd = create_temporary(target, slot);
   if (!fd) {
     free_slot(slot);
-    return tl::unexpected(std::string(strerror(fd.error())));
+    return tl::unexpected(std::string(strerror(target_error(target, fd.error()))));
   }
   return OutputFile(*fd, target, g_unfinished[slot].path, true, slot);
 }

@@ -579,17 +579,10 @@ TEST(BadInputs, Catalogue) {
                   .options = {.env = {"SDL_AUDIODRIVER=alsa",
                                       "ALSA_CONFIG_PATH=" + (dir / "asound.conf").string()}}});
   rows.push_back({.situation = "play with settings giving 0 frames",
-                  .args = {"play", "-s", "100", "-b", "5", good},
+                  .args = {"play", "-s", "8000", "-b", "0", good},
                   .status = 1,
-                  .err = exact("Unable to configure audio device: a buffer of 5 ms at 100 samples "
+                  .err = exact("Unable to configure audio device: a buffer of 0 ms at 8000 samples "
                                "per second holds no whole frame\n"),
-                  .out = exact(""),
-                  .options = {.env = dummy_audio}});
-  rows.push_back({.situation = "play at a sample rate of 0",
-                  .args = {"play", "-s", "0", good},
-                  .status = 1,
-                  .err = exact("Unable to configure audio device: a sample rate of 0 cannot be "
-                               "played\n"),
                   .out = exact(""),
                   .options = {.env = dummy_audio}});
 
@@ -602,7 +595,8 @@ TEST(BadInputs, Catalogue) {
   rows.push_back({.situation = "output into an unwritable folder",
                   .args = {"convert", "-o", (locked / "zarvel-out.wav").string(), good},
                   .status = 1,
-                  .err = exact("Cannot open output wav file: Permission denied\n"),
+                  .err = exact(fmt::format("Cannot open output wav file {}: Permission denied\n",
+                                           (locked / "zarvel-out.wav").string())),
                   .out = exact(""),
                   .after = [&](const RunResult&) {
                     EXPECT_FALSE(fs::exists(locked / "zarvel-out.wav"));

@@ -144,7 +144,8 @@ TEST(ConvertBatch, FailuresAreToldByNameAndStopNothing) {
   EXPECT_EQ(result.out, "");
   for (const std::string& line :
        {fmt::format("{}: File not in TZX format: bad magic", (dir / "junk.tzx").string()),
-        fmt::format("{}: Cannot write output wav file: ", (dir / "big.tzx").string()),
+        fmt::format("{}: Cannot write output wav file {}: ", (dir / "big.tzx").string(),
+                    (dir / "big.wav").string()),
         fmt::format("{0}: Couldn't open {0}: No such file or directory", missing),
         fmt::format("{}: Failed to parse PureTone after block 1", (dir / "cut.tzx").string())}) {
     EXPECT_NE(("\n" + result.err).find("\n" + line), std::string::npos) << line << " in\n"
@@ -168,9 +169,9 @@ TEST(ConvertBatch, TapesSharingAnOutputConvertOnce) {
   EXPECT_EQ(result.status, 1);
   const std::string wav = (dir / "a.wav").string();
   for (const std::string& line :
-       {fmt::format("{}: Cannot open output wav file: {} is the output of {} too", a_cdt, wav,
+       {fmt::format("{}: Cannot open output wav file {}: it is the output of {} too", a_cdt, wav,
                     a_tzx),
-        fmt::format("{}: Cannot open output wav file: {} is the output of {} too", a_tzx, wav,
+        fmt::format("{}: Cannot open output wav file {}: it is the output of {} too", a_tzx, wav,
                     a_tzx)}) {
     EXPECT_NE(result.err.find(line + "\n"), std::string::npos) << line << " in\n" << result.err;
   }
@@ -200,7 +201,7 @@ TEST(ConvertBatch, ProgressLineOnATerminalIsErasedAtTheEnd) {
   EXPECT_TRUE(rows[0].starts_with(
       fmt::format("{}: File not in TZX format: bad magic", (dir / "junk.tzx").string())))
       << rows[0];
-  EXPECT_EQ(rows[1], "1 of 3 tapes were not converted");
+  EXPECT_EQ(rows[1], "1 of 3 tapes was not converted");
 }
 
 // An interrupt in the middle of a batch takes the progress line with it: the shell's prompt

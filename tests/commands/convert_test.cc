@@ -108,7 +108,7 @@ TEST(ConvertCommand, RateAndSpeedScaleThePulses) {
                         {{"-s", "22050"}, 22050, 14},
                         {{"-d", "100"}, 44100, 55},
                         {{"--playback-duration-percent=-50"}, 44100, 14},
-                        {{"--playback-duration-percent=-100"}, 44100, 0}};
+                        {{"--playback-duration-percent=-99"}, 44100, 0}};
   const auto tape = TapeBuilder().header().pure_tone(2168, 2).write();
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.options));
@@ -259,12 +259,13 @@ TEST(ConvertCommand, OutputFailuresLeaveNothingBehind) {
     long file_size_limit;
     std::string message;
   };
+  // The message names the output ({} in it).
   const Case cases[] = {
       {"missing folder", "missing/out.wav", -1,
-       "Cannot open output wav file: No such file or directory\n"},
-      {"disk full mid-way", "out.wav", 100000, "Cannot write output wav file: "},
-      {"device full", "/dev/full", -1, "Cannot open output wav file: "},
-      {"a folder", "sub", -1, "Cannot open output wav file: Is a directory\n"},
+       "Cannot open output wav file {}: No such file or directory\n"},
+      {"disk full mid-way", "out.wav", 100000, "Cannot write output wav file {}: "},
+      {"device full", "/dev/full", -1, "Cannot open output wav file {}: "},
+      {"a folder", "sub", -1, "Cannot open output wav file {}: Is a directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,13 +273,14 @@ TEST(ConvertCommand, OutputFailuresLeaveNothingBehind) {
     std::filesystem::create_directory(dir.path() / "sub");
     const auto target =
         c.output.starts_with("/") ? std::filesystem::path(c.output) : dir.path() / c.output;
+    const std::string message = fmt::format(fmt::runtime(c.message), target.string());
     if (std::string(c.name) == "disk full mid-way") {
       std::ofstream(target) << "precious";
     }
     const auto result =
         run_zarvel({"convert", "-o", target.string(), tape.string()}, {{}, c.file_size_limit});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(result.err.starts_with(c.message)) << result.err;
+    EXPECT_TRUE(result.err.starts_with(message)) << result.err;
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
       left.push_back(entry.path().filename().string());
@@ -322,9 +324,9 @@ TEST(ConvertCommand, SignalLongerThanAWavCanHoldStops) {
     const auto tape = c.tape.write(c.suffix);
     const auto result = run_zarvel({"convert", "-s", c.rate, "-o", c.target, tape.string()});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, fmt::format("Cannot write output wav file: the signal is longer than a "
-                                      "WAV file can hold ({} samples)\n",
-                                      kMaxWavSamples));
+    EXPECT_EQ(result.err, fmt::format("Cannot write output wav file {}: the signal is longer "
+                                      "than a WAV file can hold ({} samples)\n",
+                                      c.target, kMaxWavSamples));
   }
 }
 

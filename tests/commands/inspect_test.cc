@@ -252,7 +252,9 @@ TEST(InspectListing, RealTapesList) {
     SCOPED_TRACE(path.filename().string());
     const auto result = testing::run_zarvel({"inspect", "-w", path.string()});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(result.out.starts_with("TZX file: " + path.string() + "\nPlatform:  ZXSpectrum\n"));
+    const std::string platform = path.extension() == ".cdt" ? "AmstradCPC" : "ZXSpectrum";
+    EXPECT_TRUE(
+        result.out.starts_with("TZX file: " + path.string() + "\nPlatform:  " + platform + "\n"));
   }
 }
 

@@ -77,6 +77,15 @@ TEST(TapeFlow, FollowedFlowsPlayTheirBlocksInOrder) {
            .call_sequence({-2, -2})
            .pure_tone(855, 1),
        {1, 4, 2, 3, 2, 3, 5}},
+      // The last subroutine is passed over by a jump to the tape's end.
+      {"a jump just past the last block ends the tape",
+       TapeBuilder()
+           .header()
+           .call_sequence({2})
+           .jump_to_block(3)
+           .pure_tone(2168, 1)
+           .return_from_sequence(),
+       {1, 3, 4, 2}},
       {"a call sequence of no calls goes on",
        TapeBuilder().header().call_sequence({}).pure_tone(855, 1),
        {1, 2}},
@@ -125,6 +134,12 @@ TEST(TapeFlow, FlowsThatCannotBeFollowedNameTheBlock) {
        "the tape's flow never ends: block 4 jumps back to block 1"},
       {TapeBuilder().header().jump_to_block(5).pure_tone(2168, 1),
        "the tape's flow points outside the tape: block 1 jumps to block 6, and the tape has 2 "
+       "blocks"},
+      {TapeBuilder().header().jump_to_block(3).pure_tone(2168, 1),
+       "the tape's flow points outside the tape: block 1 jumps to block 4, and the tape has 2 "
+       "blocks"},
+      {TapeBuilder().header().call_sequence({2}).pure_tone(2168, 1),
+       "the tape's flow points outside the tape: block 1 calls block 3, and the tape has 2 "
        "blocks"},
       {TapeBuilder().header().pure_tone(2168, 1).jump_to_block(-2),
        "the tape's flow points outside the tape: block 2 jumps to block 0, and the tape has 2 "

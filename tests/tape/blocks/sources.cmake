@@ -6,4 +6,5 @@ list(APPEND ZARVEL_TEST_SOURCES
   tape/blocks/generalized_data_block_test.cc
   tape/blocks/hardware_type_test.cc
   tape/blocks/information_blocks_test.cc
+  tape/blocks/spectrum_rom_block_test.cc
 )
