@@ -136,7 +136,18 @@ Result<> run(const Command& command) {
                        });
   }
   const ConfigRef config = make_config(config_for(command));
-  Result<TzxData> tape = load_tape(file_name_of(command), stderr);
+  // Each block the reader leaves out is told at once, and kept for a JSON listing.
+  const auto* inspect_args = std::get_if<InspectArgs>(&command);
+  const bool keep_problems = inspect_args && inspect_args->json;
+  std::vector<TapeProblem> problems;
+  const BlockFailureSink print = print_failures(stderr);
+  Result<TzxData> tape = load_tape(file_name_of(command), [&](const BlockFailure& failure) {
+    print(failure);
+    if (keep_problems) {
+      problems.push_back(
+          {failure_text(failure, ReportStyle::OneLine), failure.after, failure.offset});
+    }
+  });
   if (!tape) return tl::unexpected(std::move(tape.error()));
   if (const auto* args = std::get_if<ConvertArgs>(&command)) {
     return convert(wav_path_for(args->file.file_name, args->output_file_name), config,
@@ -144,7 +155,8 @@ Result<> run(const Command& command) {
   }
   if (const auto* args = std::get_if<InspectArgs>(&command)) {
     return inspect(args->file.file_name, config, args->waveforms, *tape, stdout,
-                   args->json ? ListingFormat::Json : ListingFormat::Text, args->follow_flow);
+                   args->json ? ListingFormat::Json : ListingFormat::Text, args->follow_flow,
+                   problems);
   }
   const auto& args = std::get<PlayArgs>(command);
   return play(args.file.file_name, config, std::move(*tape),

@@ -12,13 +12,14 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "commands/block_values.h"
 #include "signal/tape_flow.h"
 #include "signal/tape_signal.h"
-#include "tape/blocks/block_table.h"
 #include "tape/blocks/pzx_blocks.h"
 #include "tape/blocks/record_block.h"
 #include "tape/blocks/undefined_block_type_block.h"
 #include "text/display_text.h"
+#include "wav/wav_writer.h"
 #include "waveform/timing.h"
 
 namespace zarvel {
@@ -95,35 +96,60 @@ nlohmann::ordered_json waveform_json(Waveform& waveform, std::span<float> scratc
   return json;
 }
 
-// What names a block in the JSON listing: its identifier byte as the file gives it, the name
-// of that identifier ("StandardSpeedDataBlock", ...), and for the blocks of a PZX file that
-// no TZX identifier stands for, no identifier but their PZX tag.
+// What names a block in the JSON listing besides the name its listing line begins with: its
+// identifier byte as the file gives it, and for the blocks of a PZX file that no TZX
+// identifier stands for, no identifier but their PZX tag.
 struct BlockIdentity {
   std::optional<std::uint8_t> id;
-  std::string_view name;
   std::optional<std::string> tag;
 };
 
 BlockIdentity identify(const Block& block) {
-  if (record_of<PzxPulseBlock>(block)) return {std::nullopt, "PZXPulses", "PULS"};
-  if (record_of<PzxDataBlock>(block)) return {std::nullopt, "PZXData", "DATA"};
-  if (record_of<PzxPauseBlock>(block)) return {std::nullopt, "PZXPause", "PAUS"};
+  if (record_of<PzxPulseBlock>(block)) return {std::nullopt, "PULS"};
+  if (record_of<PzxDataBlock>(block)) return {std::nullopt, "DATA"};
+  if (record_of<PzxPauseBlock>(block)) return {std::nullopt, "PAUS"};
   if (const auto* unknown = record_of<PzxUnknownBlock>(block)) {
-    return {std::nullopt, "PZXUnknownBlock", tape_text(unknown->tag)};
+    return {std::nullopt, tape_text(unknown->tag)};
   }
   // Every identifier the table does not know is read as one undefined block.
   if (const auto* undefined = record_of<UndefinedBlockTypeBlock>(block)) {
-    return {undefined->block_type, "Undefined", std::nullopt};
+    return {undefined->block_type, std::nullopt};
   }
-  const BlockTableEntry* entry = find_block_entry(block.id());
-  return {block.id(), entry ? entry->name : "Undefined", std::nullopt};
+  return {block.id(), std::nullopt};
+}
+
+// The name the block's listing line begins with ("HardwareTypeBlock", "PZXPulses", ...).
+std::string_view listing_name(std::string_view text) { return text.substr(0, text.find(':')); }
+
+// The waveforms listed under a block: as heard when following the flow, else from the high
+// level as the block gives them alone. Either way the last block heard is followed by the
+// tape's closing edge, which depends on every block before it.
+std::vector<WaveformPtr> listed_waveforms(TapeSignal& signal, const Block& block,
+                                          const ConfigRef& config, bool follow_flow, bool last) {
+  if (follow_flow) return signal.next(block, last);
+  std::vector<WaveformPtr> waveforms = block.waveforms(config, true);
+  (void)signal.next(block);
+  if (last) {
+    if (WaveformPtr edge = signal.close()) waveforms.push_back(std::move(edge));
+  }
+  return waveforms;
+}
+
+// The samples a waveform gives from its start, counted on a copy: exactly what convert
+// writes of it.
+std::uint64_t samples_of(const Waveform& waveform, std::span<float> scratch) {
+  const WaveformPtr copy = waveform.clone();
+  std::uint64_t samples = 0;
+  while (const std::size_t n = copy->fill(scratch)) samples += n;
+  return samples;
 }
 
 // The listing as one JSON document, the blocks in `order` (their waveforms as heard when
 // following the flow). Each block is written as soon as it is made, so a tape of a million
 // blocks never sits in memory as one tree.
 void list_json(Listing& listing, const std::string& file_name, const ConfigRef& config,
-               bool waveforms, const TzxData& tape, const TapeFlow& order, bool follow_flow) {
+               bool waveforms, const TzxData& tape, const TapeFlow& order, bool follow_flow,
+               std::span<const TapeProblem> problems) {
   nlohmann::ordered_json head;
   head["file"] = file_name;
   head["platform"] = platform_name(config->platform);
@@ -134,77 +160,92 @@ void list_json(Listing& listing, const std::string& file_name, const ConfigRef& 
   std::string text = dump(head);
   text.pop_back();  // the closing brace: the blocks follow
   listing.append(text + ",\"blocks\":[");
-  std::vector<float> scratch(waveforms ? 32768 : 0);
+  std::vector<float> scratch(32768);
   TapeSignal signal(config);
+  std::uint64_t total = 0;
   bool first = true;
-  for (const std::size_t i : order) {
+  for (FlowCursor at = order.begin(); at != order.end();) {
+    const std::size_t i = *at;
+    const bool last = ++at == order.end();
     const Block& block = *tape.blocks[i];
     nlohmann::ordered_json json;
     json["number"] = i + 1;
     const BlockIdentity identity = identify(block);
     json["id"] = identity.id ? nlohmann::ordered_json(*identity.id) : nlohmann::ordered_json();
     if (identity.tag) json["tag"] = *identity.tag;
-    json["name"] = identity.name;
-    json["text"] = block.text();
+    const std::string text = block.text();
+    json["name"] = listing_name(text);
+    json["text"] = text;
+    add_block_values(block, json);
+    add_spectrum_values(block, json);
     Details details;
     block.add_details(details);
     json["details"] = details.lines;
+    // The block as convert writes it: where the blocks before it left the signal, the last
+    // with the edge that closes the signal.
+    std::vector<WaveformPtr> heard = signal.next(block);
+    WaveformPtr edge = last ? signal.close() : nullptr;
+    std::uint64_t samples = edge ? samples_of(*edge, scratch) : 0;
+    for (const WaveformPtr& waveform : heard) samples += samples_of(*waveform, scratch);
+    json["duration_ns"] = samples_duration(*config, samples).count();
+    total += samples;
     if (waveforms) {
+      // In file order each block's own waveforms are listed, from the high level.
+      if (!follow_flow) heard = block.waveforms(config, true);
+      if (edge) heard.push_back(std::move(edge));
       json["waveforms"] = nlohmann::ordered_json::array();
-      for (const WaveformPtr& waveform :
-           follow_flow ? signal.next(block) : block.waveforms(config, true)) {
+      for (const WaveformPtr& waveform : heard) {
         json["waveforms"].push_back(waveform_json(*waveform, scratch));
       }
     }
     listing.append((first ? "" : ",") + dump(json));
     first = false;
   }
-  listing.line("]}");
-}
-
-// The time a block's waveforms last.
-Duration waveforms_duration(const std::vector<WaveformPtr>& waveforms) {
-  Duration total{0};
-  for (const WaveformPtr& waveform : waveforms) {
-    total = saturating_add(total, waveform->duration().value_or(Duration{0}));
+  nlohmann::ordered_json tail;
+  tail["duration_ns"] = samples_duration(*config, total).count();
+  tail["problems"] = nlohmann::ordered_json::array();
+  for (const TapeProblem& problem : problems) {
+    nlohmann::ordered_json json;
+    json["text"] = problem.text;
+    json["after_block"] = problem.after;
+    json["offset"] = problem.offset;
+    tail["problems"].push_back(json);
   }
-  return total;
+  std::string rest = dump(tail);
+  rest.front() = ',';  // the tail's fields go on the document
+  listing.line("]" + rest);
 }
 
 }  // namespace
 
 Duration signal_duration(const ConfigRef& config, const TzxData& tape, const TapeFlow& order) {
-  TapeSignal signal(config);
-  Duration total{0};
-  for (const std::size_t i : order) {
-    total = saturating_add(total, waveforms_duration(signal.next(*tape.blocks[i])));
-  }
-  return total;
+  return samples_duration(*config, count_samples(config, tape.blocks, order));
 }
 
 Result<> inspect(const std::string& file_name, const ConfigRef& config, bool waveforms,
-                 const TzxData& tape, std::FILE* out, ListingFormat format, bool follow_flow) {
+                 const TzxData& tape, std::FILE* out, ListingFormat format, bool follow_flow,
+                 std::span<const TapeProblem> problems) {
   const auto order = tape_flow(tape.blocks, follow_flow);
   if (!order) return tl::unexpected(Failure{fmt::format("Error: {}", order.error())});
   Listing listing(out);
   if (format == ListingFormat::Json) {
-    list_json(listing, file_name, config, waveforms, tape, *order, follow_flow);
+    list_json(listing, file_name, config, waveforms, tape, *order, follow_flow, problems);
     return finish(listing);
   }
   listing.line(fmt::format("{} file: {}", format_name(tape.header.format), file_name));
   listing.line(fmt::format("Platform:  {}", platform_name(config->platform)));
   listing.line(fmt::format("Header:   {}", header_text(tape.header)));
   const std::size_t count = tape.blocks.size();
-  // In file order every block's waveforms are built from the high level; a followed flow is
-  // listed as it is heard, each block where the blocks heard before it left the signal.
   TapeSignal signal(config);
-  for (const std::size_t i : *order) {
+  for (FlowCursor at = order->begin(); at != order->end();) {
+    const std::size_t i = *at;
+    const bool last = ++at == order->end();
     const Block& block = *tape.blocks[i];
     listing.line(fmt::format("Block {:3}/{:3}: {}", i + 1, count, block.text()));
     block.add_details(listing);
     if (waveforms) {
       for (const WaveformPtr& waveform :
-           follow_flow ? signal.next(block) : block.waveforms(config, true)) {
+           listed_waveforms(signal, block, config, follow_flow, last)) {
         listing.line(fmt::format("  Waveform: {}", waveform->text()));
       }
     }

@@ -1,4 +1,5 @@
 list(APPEND ZARVEL_SOURCES
+  src/commands/block_values.cc
   src/commands/check.cc
   src/commands/convert.cc
   src/commands/convert_batch.cc

@@ -195,7 +195,7 @@ Result<TzxData> read_pzx(TapeReader& reader, const BlockFailureSink& report) {
       const std::string name = has_tag
                                    ? fmt::format("PZX block '{}' at byte {}", tape_text(tag), start)
                                    : fmt::format("PZX block at byte {}", start);
-      report(BlockFailure{std::nullopt, tape.blocks.size(), block.error(), name});
+      report(BlockFailure{std::nullopt, tape.blocks.size(), block.error(), name, start});
       // A block whose end is in the file is skipped whole; otherwise the chain is lost.
       if (!reader.size() || end > *reader.size() || !reader.seek(end)) break;
       continue;

@@ -54,7 +54,7 @@ Result<TzxData> read_tap(TapeReader& reader, const BlockFailureSink& report) {
       if (block.error().is_input_output_failure()) {
         return tl::unexpected(Failure{"IO error: " + block.error().root().text()});
       }
-      report(BlockFailure{std::nullopt, tape.blocks.size(), block.error(), "TAP block"});
+      report(BlockFailure{std::nullopt, tape.blocks.size(), block.error(), "TAP block", start});
       break;
     }
     tape.blocks.push_back(block_of(std::move(*block)));

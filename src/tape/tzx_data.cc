@@ -6,17 +6,17 @@
 
 namespace zarvel {
 
-std::string failure_text(const BlockFailure& failure) {
+std::string failure_text(const BlockFailure& failure, ReportStyle style) {
   if (!failure.name.empty()) {
     return fmt::format("Failed to parse {} after block {}: {}", failure.name, failure.after,
-                       failure.error.text());
+                       failure.error.text(style));
   }
-  if (!failure.id) return "Unhandled error: " + failure.error.text();
+  if (!failure.id) return "Unhandled error: " + failure.error.text(style);
   const BlockTableEntry* entry = find_block_entry(*failure.id);
   const std::string what =
       entry ? std::string(entry->name) : fmt::format("undefined block type {}", *failure.id);
   return fmt::format("Failed to parse {} after block {}: {}", what, failure.after,
-                     failure.error.text());
+                     failure.error.text(style));
 }
 
 BlockFailureSink print_failures(std::FILE* errors) {
@@ -45,6 +45,7 @@ Result<TzxData> read_tzx(TapeReader& reader, const BlockFailureSink& report) {
   tape.header = *header;
 
   for (;;) {
+    const std::uint64_t start = reader.position();
     auto id = reader.read_u8();
     if (!id) {
       const ReadError& error = id.error();
@@ -52,7 +53,7 @@ Result<TzxData> read_tzx(TapeReader& reader, const BlockFailureSink& report) {
       if (error.kind() == ReadError::Kind::InputOutput) {
         return tl::unexpected(Failure{"IO error: " + error.text()});
       }
-      report(BlockFailure{std::nullopt, tape.blocks.size(), error});
+      report(BlockFailure{std::nullopt, tape.blocks.size(), error, {}, start});
       if (!reader.seek(reader.position() + 1)) break;
       continue;
     }
@@ -60,7 +61,7 @@ Result<TzxData> read_tzx(TapeReader& reader, const BlockFailureSink& report) {
     if (block) {
       tape.blocks.push_back(std::move(*block));
     } else {
-      report(BlockFailure{*id, tape.blocks.size(), block.error()});
+      report(BlockFailure{*id, tape.blocks.size(), block.error(), {}, start});
     }
   }
   return tape;

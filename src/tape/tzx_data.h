@@ -30,9 +30,11 @@ struct BlockFailure {
   std::size_t after = 0;
   const ReadError& error;
   std::string_view name = {};  // "TAP block", ...; the identifier's block name when empty
+  std::uint64_t offset = 0;    // where in the file the block begins
 };
 // "Failed to parse <block name> after block <after>: <report>", or "Unhandled error: <report>".
-std::string failure_text(const BlockFailure& failure);
+// The report in `style`.
+std::string failure_text(const BlockFailure& failure, ReportStyle style = report_style());
 using BlockFailureSink = std::function<void(const BlockFailure&)>;
 
 // Reads the whole tape and closes the file. An unreadable block is handed to `report` and

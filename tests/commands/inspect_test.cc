@@ -1,5 +1,7 @@
 #include "commands/inspect.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -58,7 +60,9 @@ TEST(InspectListing, DetailLinesComeBeforeWaveformLines) {
             "               16: x\n"
             "  Waveform: EmptyWaveform\n"
             "Block   2/  2: PureTone: 2168*3\n"
-            "  Waveform: PilotWaveform:       1 /      3 pulses\n");
+            "  Waveform: PilotWaveform:       1 /      3 pulses\n"
+            // The millisecond that ends the tape's last pulse.
+            "  Waveform: PauseWaveform:       0 /     44 samples\n");
 }
 
 TEST(InspectListing, WithoutTheFlagNoWaveformLines) {
@@ -140,8 +144,8 @@ TEST(InspectListing, TheFirstLineNamesTheFormat) {
     nlohmann::json tag;  // absent when null
   };
   const Case cases[] = {
-      {TapeBuilder().header().raw({0x65, 0, 0, 0, 0}), ".cdt",
-       "TZX file: ", "Header:   TZX version 1.20", "TZX", "1.20", 0x65, "Undefined", none},
+      {TapeBuilder().header().raw({0x65, 0, 0, 0, 0}), ".cdt", "TZX file: ",
+       "Header:   TZX version 1.20", "TZX", "1.20", 0x65, "UndefinedBlockTypeBlock", none},
       {TapeBuilder().header().pure_tone(2168, 1), ".tap",
        "TZX file: ", "Header:   TZX version 1.20", "TZX", "1.20", 0x12, "PureTone", none},
       {TapeBuilder().tap_block(block), ".tap", "TAP file: ", "Header:   TAP file", "TAP", none,
@@ -225,6 +229,70 @@ TEST(InspectJson, TheListingAsOneDocument) {
   const nlohmann::json no_waveforms =
       json_listing(TapeBuilder().header().pure_tone(2168, 3), false);
   EXPECT_FALSE(no_waveforms["blocks"][0].contains("waveforms"));
+}
+
+// What a script wants without parsing texts: the numbers of each block, the verdict of its
+// checksum and its decoded header, how long it and the whole tape sound (exactly as long as
+// convert's WAV), and the blocks the reader left out with where they begin.
+TEST(InspectJson, ValuesChecksumsDurationsAndProblems) {
+  const testing::Bytes header =
+      testing::spectrum_block(0x00, testing::spectrum_header_body(3, "SCREEN$", 6912, 16384, 0));
+  testing::Bytes bad_data = testing::spectrum_block(0xFF, testing::Bytes(10, 7));
+  bad_data.back() ^= 1;
+  TapeBuilder builder;
+  builder.header()
+      .standard(header, 500)
+      .standard(bad_data)
+      .turbo(2000, 600, 700, 800, 1600, 100, 6, 20, testing::Bytes{1, 2})
+      .jump_to_block(1)
+      .pure_tone(2168, 3);
+  const std::size_t cut_at = builder.bytes().size();
+  builder.raw({0x30, 5, 'a', 'b', 'c'});  // a text cut short by the end of the file
+  const auto file = builder.write();
+  const auto result = testing::run_zarvel({"inspect", "--json", file.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const nlohmann::json doc = nlohmann::json::parse(result.out);
+  const nlohmann::json& blocks = doc["blocks"];
+  ASSERT_EQ(blocks.size(), 5u);
+  EXPECT_EQ(blocks[0]["pause"], 500);
+  EXPECT_EQ(blocks[0]["length"], 19);
+  EXPECT_EQ(blocks[0]["checksum"], "ok");
+  EXPECT_EQ(blocks[0]["spectrum_header"],
+            nlohmann::json::parse(R"({"type": "Bytes", "name": "SCREEN$   ", "length": 6912,
+                "param1": 16384, "param2": 0, "text": "Bytes \"SCREEN$   \" CODE 16384,6912"})"));
+  EXPECT_EQ(blocks[1]["checksum"], "bad");
+  EXPECT_TRUE(blocks[1]["spectrum_header"].is_null());
+  const nlohmann::json& turbo = blocks[2];
+  EXPECT_EQ(turbo["length_pulse_pilot"], 2000);
+  EXPECT_EQ(turbo["length_tone_pilot"], 100);
+  EXPECT_EQ(turbo["length_pulse_sync_first"], 600);
+  EXPECT_EQ(turbo["length_pulse_sync_second"], 700);
+  EXPECT_EQ(turbo["length_pulse_zero"], 800);
+  EXPECT_EQ(turbo["length_pulse_one"], 1600);
+  EXPECT_EQ(turbo["used_bits"], 6);
+  EXPECT_EQ(turbo["length"], 2);
+  EXPECT_EQ(turbo["pause"], 20);
+  EXPECT_TRUE(turbo["checksum"].is_null());
+  EXPECT_EQ(blocks[3]["offset"], 1);
+  EXPECT_EQ(blocks[3]["duration_ns"], 0);
+  EXPECT_EQ(blocks[4]["length_pulse"], 2168);
+  EXPECT_EQ(blocks[4]["length_tone"], 3);
+  // Three pulses of 27 samples, then the millisecond that closes the last one.
+  EXPECT_EQ(blocks[4]["duration_ns"], (81 + 44) * 1000000000LL / 44100);
+
+  const testing::ScopedTempDir dir;
+  const auto wav = dir.path() / "t.wav";
+  ASSERT_EQ(testing::run_zarvel({"convert", "-o", wav.string(), file.string()}).status, 0);
+  const auto samples = (std::filesystem::file_size(wav) - 44) / 2;
+  EXPECT_EQ(doc["duration_ns"], samples * 1000000000 / 44100);
+
+  ASSERT_FALSE(doc["problems"].empty());
+  const nlohmann::json& problem = doc["problems"][0];
+  EXPECT_TRUE(problem["text"].get<std::string>().starts_with(
+      "Failed to parse TextDescription after block 5: not enough bytes in reader"))
+      << problem;
+  EXPECT_EQ(problem["after_block"], 5);
+  EXPECT_EQ(problem["offset"], cut_at);
 }
 
 // Texts from the tape and a file name that is not UTF-8 still give a valid document whose

@@ -20,14 +20,20 @@ TEST(DataBlocks, ReadLayoutAndDisplayText) {
     const char* name;
     Bytes bytes;
     std::string text;
+    std::vector<std::string> details = {};
   };
   const Bytes three = {0xFF, 0x01, 0x02};
   const Bytes none;
   const Case cases[] = {
-      {"standard", TapeBuilder().standard(three, 1000).bytes(),
-       "StandardSpeedDataBlock: 3 bytes, pause 1000ms"},
-      {"standard without bytes: a 4-byte body", TapeBuilder().standard(none, 0).bytes(),
-       "StandardSpeedDataBlock: 0 bytes, pause 0ms"},
+      // Three bytes that are no ROM block: their checksum is wrong.
+      {"standard",
+       TapeBuilder().standard(three, 1000).bytes(),
+       "StandardSpeedDataBlock: 3 bytes, pause 1000ms",
+       {"Checksum: BAD (stored 0x02, computed 0xfe)"}},
+      {"standard without bytes: a 4-byte body",
+       TapeBuilder().standard(none, 0).bytes(),
+       "StandardSpeedDataBlock: 0 bytes, pause 0ms",
+       {"Checksum: BAD (0 bytes: no room for a flag and a checksum)"}},
       {"turbo, used_bits 0 kept",
        TapeBuilder().turbo(2168, 667, 735, 855, 1710, 3223, 0, 65535, three).bytes(),
        "TurboSpeedDataBlock:     3 bytes, pause 65535ms (pilot: 2168*3223; sync 667+735; "
@@ -60,7 +66,7 @@ TEST(DataBlocks, ReadLayoutAndDisplayText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::expect_block_reads_as(c.bytes, c.text);
+    testing::expect_block_reads_as(c.bytes, c.text, c.details);
   }
 }
 
