@@ -96,15 +96,17 @@ tl::expected<int, int> create_temporary(const std::filesystem::path& target, int
 }
 
 // Why `target` cannot be written, when the temporary file beside it could not be created
-// for `temporary_error`. A target that exists has its own reason (a file of /proc refuses
-// writing, where its folder refuses new files); it is opened without truncating, so it stays
-// as it was. For a new file, the folder's refusal is the reason.
+// for `temporary_error`. A target that exists has its own reason first: it cannot be opened
+// for writing (tried without truncating, so it stays as it was), or nobody may write it (a
+// file of /proc, which root can open all the same, in a folder that takes no new files). For
+// a new file, or a writable one, the folder's refusal is the reason.
 int target_error(const std::filesystem::path& target, int temporary_error) {
   struct stat info;
   if (::stat(target.c_str(), &info) != 0) return temporary_error;
   const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return errno;
   ::close(fd);
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
   return temporary_error;
 }
 

@@ -319,13 +319,9 @@ TEST(BadInputs, Catalogue) {
       {.situation = "magic and major without minor",
        .args = {"inspect", no_minor},
        .status = 1,
-       .err = prefix("File not in TZX format: \n"),
-       .out = exact(""),
-       .after =
-           [](const RunResult& result) {
-             EXPECT_NE(result.err.find("Error: failed to fill whole buffer"), std::string::npos);
-             EXPECT_NE(result.err.find("While parsing field 'minor' in Header"), std::string::npos);
-           }},
+       .err = exact("File not in TZX format: failed to fill whole buffer (while parsing field "
+                    "'minor' in Header)\n"),
+       .out = exact("")},
       {.situation = "header only, inspect",
        .args = {"inspect", "-w", header_only},
        .status = 0,
@@ -345,7 +341,8 @@ TEST(BadInputs, Catalogue) {
       {.situation = "4 GiB and other huge declared lengths",
        .args = {"inspect", huge_lengths},
        .status = 0,
-       .err = prefix("Failed to parse CSWRecording after block 1: \n"),
+       .err = prefix("Failed to parse CSWRecording after block 1: 255 is neither RLE (1) nor Z-RLE "
+                     "(2) (while parsing field 'compression' in CSWRecording)\n"),
        .out = prefix(fmt::format("TZX file: {}\nPlatform:  ZXSpectrum\nHeader:   TZX version 1.20\n"
                                  "Block   1/",
                                  huge_lengths)),
@@ -365,7 +362,8 @@ TEST(BadInputs, Catalogue) {
       {.situation = "4 GiB declared length, convert",
        .args = {"convert", "-o", (dir / "huge.wav").string(), huge_lengths},
        .status = 0,
-       .err = prefix("Failed to parse CSWRecording after block 1: \n"),
+       .err = prefix("Failed to parse CSWRecording after block 1: 255 is neither RLE (1) nor Z-RLE "
+                     "(2) (while parsing field 'compression' in CSWRecording)\n"),
        .out = exact(""),
        .after = [&](const RunResult&) { expect_complete_wav(dir / "huge.wav"); },
        .options = {{}, -1, 256L << 20}},
@@ -560,7 +558,8 @@ TEST(BadInputs, Catalogue) {
       {.situation = "1 MiB of junk after the header",
        .args = {"inspect", junk_tape},
        .status = 0,
-       .err = prefix("Failed to parse Undefined after block 0: \n"),
+       .err = prefix("Failed to parse Undefined after block 0: not enough bytes in reader (while "
+                     "parsing field 'payload' in UndefinedBlockTypeBlock)\n"),
        .out = exact(fmt::format("TZX file: {}\nPlatform:  ZXSpectrum\nHeader:   TZX version 1.20\n",
                                 junk_tape)),
        .after = [](const RunResult& result) {

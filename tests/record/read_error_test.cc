@@ -34,5 +34,31 @@ TEST(ReadError, FramedReportListsFramesInnermostFirst) {
             " ╺━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━╸\n");
 }
 
+// Without bold (a terminal under NO_COLOR) the frames are the same, and on one line (a log or a
+// pipe) they follow the error innermost first, without our source locations.
+TEST(ReadError, ReportStyles) {
+  const ReadError error = ReadError::end_of_bytes()
+                              .in_field("data", "DataPayload", "src/record/data.cc", 10)
+                              .in_field("payload", "PureDataBlock", "src/tape/blocks/x.cc", 20);
+  EXPECT_EQ(error.text(ReportStyle::Framed),
+            "\n"
+            " ╺━━━━━━━━━━━━━━━━━━━━┅ Backtrace ┅━━━━━━━━━━━━━━━━━━━━╸\n"
+            "\n"
+            " 0: Error: not enough bytes in reader\n"
+            "           While parsing field 'data' in DataPayload\n"
+            "     at src/record/data.cc:10\n"
+            " 1: While parsing field 'payload' in PureDataBlock\n"
+            "     at src/tape/blocks/x.cc:20\n"
+            "\n"
+            " ╺━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━╸\n");
+  EXPECT_EQ(error.text(ReportStyle::OneLine),
+            "not enough bytes in reader (while parsing field 'data' in DataPayload, while parsing "
+            "field 'payload' in PureDataBlock)");
+  // An error without frames reads the same in every style.
+  for (const ReportStyle style : {ReportStyle::Bold, ReportStyle::Framed, ReportStyle::OneLine}) {
+    EXPECT_EQ(ReadError::end_of_buffer().text(style), "failed to fill whole buffer");
+  }
+}
+
 }  // namespace
 }  // namespace zarvel
