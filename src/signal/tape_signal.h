@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 #include "waveform/config.h"
 #include "waveform/waveform.h"
 
