@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 
 namespace zarvel {
 

@@ -15,6 +15,7 @@
 #include "commands/block_values.h"
 #include "signal/tape_flow.h"
 #include "signal/tape_signal.h"
+#include "tape/blocks/block_table.h"
 #include "tape/blocks/pzx_blocks.h"
 #include "tape/blocks/record_block.h"
 #include "tape/blocks/undefined_block_type_block.h"
@@ -105,17 +106,16 @@ struct BlockIdentity {
 };
 
 BlockIdentity identify(const Block& block) {
-  if (record_of<PzxPulseBlock>(block)) return {std::nullopt, "PULS"};
-  if (record_of<PzxDataBlock>(block)) return {std::nullopt, "DATA"};
-  if (record_of<PzxPauseBlock>(block)) return {std::nullopt, "PAUS"};
-  if (const auto* unknown = record_of<PzxUnknownBlock>(block)) {
-    return {std::nullopt, tape_text(unknown->tag)};
+  const BlockTableEntry& entry = block_entry(block);
+  if (entry.pzx) {
+    // A block of an unknown tag keeps the tag it was found under.
+    const auto* unknown = record_of<PzxUnknownBlock>(block);
+    return {std::nullopt, unknown ? tape_text(unknown->tag) : std::string(entry.tag)};
   }
-  // Every identifier the table does not know is read as one undefined block.
-  if (const auto* undefined = record_of<UndefinedBlockTypeBlock>(block)) {
-    return {undefined->block_type, std::nullopt};
-  }
-  return {block.id(), std::nullopt};
+  // Every identifier the table does not know is read as one undefined block, under 0xFF;
+  // the file's own identifier byte is in its record.
+  const auto* undefined = record_of<UndefinedBlockTypeBlock>(block);
+  return {undefined ? undefined->block_type : entry.id, std::nullopt};
 }
 
 // The name the block's listing line begins with ("HardwareTypeBlock", "PZXPulses", ...).

@@ -25,6 +25,18 @@ add_test(NAME e2e.listing_crosscheck
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/listing_crosscheck.sh $<TARGET_FILE:zarvel>
                  ${zarvel_e2e_tapes})
 
+# The Spectrum headers and checksums against tzxlist: the same tapes, and the TAP and TZX files
+# of the extended folder beside the shared one (genie128_badsum.tap has two bad checksums).
+set(zarvel_header_tapes ${zarvel_e2e_tapes})
+if(IS_DIRECTORY "${ZARVEL_SHARED_TAPES}/../tapes-extended")
+  file(GLOB zarvel_extended_tapes CONFIGURE_DEPENDS ${ZARVEL_SHARED_TAPES}/../tapes-extended/*.tap
+       ${ZARVEL_SHARED_TAPES}/../tapes-extended/*.tzx ${ZARVEL_SHARED_TAPES}/../tapes-extended/*.cdt)
+  list(APPEND zarvel_header_tapes ${zarvel_extended_tapes})
+endif()
+add_test(NAME e2e.header_crosscheck
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/header_crosscheck.sh $<TARGET_FILE:zarvel>
+                 ${zarvel_header_tapes})
+
 # The flow tapes: a program whose pilots the tape's flow builds (a loop, a called sequence).
 add_executable(zarvel_make_flow_tapes ${CMAKE_CURRENT_SOURCE_DIR}/e2e/make_flow_tapes.cc
                ${CMAKE_CURRENT_SOURCE_DIR}/support/tape_builder.cc)

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "record/data.h"
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 #include "tape/blocks/spectrum_rom_block.h"
 
 namespace zarvel {
