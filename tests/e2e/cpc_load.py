@@ -4,16 +4,17 @@ that `zarvel convert` writes, and compares what each load leaves: the WAV must r
 screen and the same RAM.
 
     cpc_load.py ZARVEL TAPE --rompath DIR [--reference cdt|tape2wav] [--presses N]
-                [--ignore FROM-TO ...] [--min-played FRACTION]
+                [--capture-at SECONDS] [--ignore FROM-TO ...] [--min-played FRACTION]
                 [--silence-data | --open-last-pulse]
 
 The emulator is Debian's MAME (`cpc464`, the machine's own ROM from --rompath), run headless and
 flat out with a Lua script: it types RUN" and ENTER, starts the cassette, presses a key for
 "Press PLAY then any key", and watches the tape: the load is over once the motor has been off, or
-the tape at its end, for SETTLE_FRAMES. The screen's pixels and the 64 KiB of RAM are then read;
-from the WAV also for some frames either side of that moment, since the tape stops at a slightly
-other moment from the WAV and a program that animates may be read a frame or so ahead or behind
-(see WINDOW_FRAMES).
+the tape at its end, for SETTLE_FRAMES. The screen's pixels and the 64 KiB of RAM are read at the
+end of that stretch, or --capture-at SECONDS into it (for a program that soon goes on to draw
+things at random); from the WAV also for some frames either side of that moment, since the tape
+stops at a slightly other moment from the WAV and a program that animates may be read a frame or
+so ahead or behind (see WINDOW_FRAMES).
 
 The reference (--reference) is MAME's own reading of the CDT file (cdt, the default), or the WAV
 that tape2wav (fuse-emulator-utils) writes of it (tape2wav), for tapes that MAME's CDT reader does
@@ -22,7 +23,7 @@ not load.
 --presses N presses space N more times, each once the tape has been quiet for SETTLE_FRAMES, for
 a program that waits at a title or instructions screen before it loads its next part.
 
---ignore FROM-TO (hexadecimal addresses, inclusive) leaves a stretch of RAM out of the
+--ignore FROM-TO or ADDRESS (hexadecimal, inclusive) leaves a stretch of RAM out of the
 comparison, for a program's stack or state that depends on the frame the load ended in; the
 firmware's variables and stack (FIRMWARE_AREA) are always left out.
 
@@ -119,6 +120,7 @@ local quiet_from = nil
 local played = 0
 local function report(...) print("@MARK@ " .. string.format(...)) end
 local motor_run = 0
+local size = ""
 emu.register_frame_done(function()
   frame = frame + 1
   local now = machine.time:as_double()
@@ -156,33 +158,36 @@ emu.register_frame_done(function()
     end
     return
   end
-  local offset = since - @SETTLE@
+  -- Captured while the quiet may yet end: a later quiet stretch writes them again.
+  local offset = since - @CAPTURE@
   if offset >= -@WINDOW@ and offset <= @WINDOW@ then
     local pixels, width, height = screen:pixels()
     local file = io.open(string.format("%s/%d.bin", out, offset), "wb")
     file:write(ram:read_block(0, @RAM_SIZE@), pixels)
     file:close()
-    if offset == @WINDOW@ then
-      report("done %d %d %d %.6f", played, width, height, now - (since / @FRAME_RATE@))
-      io.stdout:flush()
-      os.exit(0)
-    end
+    size = string.format("%d %d", width, height)
+  end
+  if since >= @SETTLE@ and offset >= @WINDOW@ then
+    report("done %d %s %.6f", played, size, now - (since / @FRAME_RATE@))
+    io.stdout:flush()
+    os.exit(0)
   end
 end)
 """
 
 
-def lua_script(out, presses, limit, window):
+def lua_script(out, presses, limit, window, settle, capture):
     values = {"OUT": out, "PRESSES": presses, "LIMIT": f"{limit:.1f}", "WINDOW": window,
-              "SETTLE": SETTLE_FRAMES, "MOTOR_BLIP": MOTOR_BLIP_FRAMES, "TYPE_AT": TYPE_AT,
-              "PLAY_AT": PLAY_AT, "RAM_SIZE": RAM_SIZE, "FRAME_RATE": FRAME_RATE, "MARK": MARK}
+              "SETTLE": settle, "CAPTURE": capture, "MOTOR_BLIP": MOTOR_BLIP_FRAMES,
+              "TYPE_AT": TYPE_AT, "PLAY_AT": PLAY_AT, "RAM_SIZE": RAM_SIZE,
+              "FRAME_RATE": FRAME_RATE, "MARK": MARK}
     script = LUA
     for key, value in values.items():
         script = script.replace(f"@{key}@", str(value))
     return script
 
 
-def run_mame(tape, rompath, work, presses, limit, window=0):
+def run_mame(tape, rompath, work, presses, settle, capture, limit, window=0):
     """Loads `tape` and returns the Load with the captures from `window` frames before to
     `window` frames after the moment of comparison, or raises Failure."""
     os.makedirs(work, exist_ok=True)
@@ -190,7 +195,7 @@ def run_mame(tape, rompath, work, presses, limit, window=0):
     os.makedirs(out, exist_ok=True)
     script = os.path.join(work, "load.lua")
     with open(script, "w") as file:
-        file.write(lua_script(out, presses, limit, window))
+        file.write(lua_script(out, presses, limit, window, settle, capture))
     command = [MAME, SYSTEM, "-noreadconfig", "-rompath", rompath, "-video", "none", "-sound",
                "none", "-nothrottle", "-skip_gameinfo", "-nomouse", "-cfg_directory", work,
                "-nvram_directory", work, "-snapshot_directory", work, "-cass", tape,
@@ -230,10 +235,14 @@ def run_mame(tape, rompath, work, presses, limit, window=0):
 
 
 def parse_range(text):
+    """FROM-TO, or one address: hexadecimal, inclusive."""
     try:
-        first, last = (int(part, 16) for part in text.split("-"))
+        parts = [int(part, 16) for part in text.split("-")]
     except ValueError:
-        raise argparse.ArgumentTypeError(f"{text} is not a range FROM-TO of hex addresses")
+        parts = []
+    if len(parts) not in (1, 2):
+        raise argparse.ArgumentTypeError(f"{text} is not an address or a range FROM-TO in hex")
+    first, last = parts[0], parts[-1]
     if not 0 <= first <= last < RAM_SIZE:
         raise argparse.ArgumentTypeError(f"{text} is not a range of RAM addresses")
     return first, last
@@ -270,7 +279,7 @@ def stretches(addresses):
         else:
             runs.append([address, address])
     return ", ".join(f"{first:04X}-{last:04X}" if first != last else f"{first:04X}"
-                     for first, last in runs[:8]) + (", ..." if len(runs) > 8 else "")
+                     for first, last in runs[:32]) + (", ..." if len(runs) > 32 else "")
 
 
 def compare(name, reference, from_wav, ignored):
@@ -284,18 +293,27 @@ def compare(name, reference, from_wav, ignored):
         return sorted(matched)
     wanted_pixels = array.array("I", wanted.pixels)
 
+    def differing_pixels(capture):
+        return [i for i, (a, b) in enumerate(zip(array.array("I", capture.pixels), wanted_pixels))
+                if a != b]
+
     def distance(capture):
-        pixels = sum(a != b for a, b in zip(array.array("I", capture.pixels), wanted_pixels))
-        return pixels, len(ram_differences(kept, capture.ram, wanted.ram))
+        return (len(differing_pixels(capture)),
+                len(ram_differences(kept, capture.ram, wanted.ram)))
 
     best = min(from_wav.captures.values(), key=distance)
-    pixels, _ = distance(best)
+    pixels = differing_pixels(best)
     differing = ram_differences(kept, best.ram, wanted.ram)
     problems = []
     if pixels:
-        problems.append(f"{pixels} of {len(wanted_pixels)} pixels differ")
+        xs = [i % reference.width for i in pixels]
+        ys = [i // reference.width for i in pixels]
+        problems.append(f"{len(pixels)} of {len(wanted_pixels)} pixels differ, within x "
+                        f"{min(xs)}-{max(xs)}, y {min(ys)}-{max(ys)}")
     if differing:
-        problems.append(f"{len(differing)} RAM bytes differ ({stretches(differing)})")
+        problems.append(f"{len(differing)} RAM bytes differ ({stretches(differing)}; first "
+                        + ", ".join(f"{at:04X}: {best.ram[at]:02X} for {wanted.ram[at]:02X}"
+                                    for at in differing[:4]) + ")")
     raise Mismatch(f"{name}: from the WAV, at best ({best.offset:+d} frames): "
                    + "; ".join(problems))
 
@@ -412,6 +430,7 @@ def main():
     parser.add_argument("--presses", type=int, default=0)
     parser.add_argument("--ignore", type=parse_range, action="append", default=[])
     parser.add_argument("--min-played", type=float, default=0.5)
+    parser.add_argument("--capture-at", type=float)
     damage = parser.add_mutually_exclusive_group()
     damage.add_argument("--silence-data", action="store_true")
     damage.add_argument("--open-last-pulse", action="store_true")
@@ -440,7 +459,10 @@ def main():
             tape_seconds = signal.getnframes() / rate
         # Generous: the typing, the whole tape, the settling after each key, then half as much
         # again for a loader that stops and starts the tape.
-        limit = (PLAY_AT + tape_seconds + (args.presses + 1) * SETTLE_FRAMES / FRAME_RATE) * 1.5
+        settle = SETTLE_FRAMES
+        capture = settle if args.capture_at is None else round(args.capture_at * FRAME_RATE)
+        window = min(WINDOW_FRAMES, capture)
+        limit = (PLAY_AT + tape_seconds + (args.presses + 1) * settle / FRAME_RATE) * 1.5
         try:
             reference_tape = os.path.abspath(args.tape)
             if args.reference == "tape2wav":
@@ -450,7 +472,7 @@ def main():
                 if written.returncode != 0:
                     raise Failure(f"{name}: tape2wav failed: {written.stderr.strip()}")
             reference = run_mame(reference_tape, args.rompath, os.path.join(work, "reference"),
-                                 args.presses, limit)
+                                 args.presses, settle, capture, limit)
             print(describe(f"reference ({args.reference})", reference))
             if reference.played_seconds < args.min_played * tape_seconds:
                 raise Failure(f"{name}: the reference played only {reference.played_seconds:.1f} "
@@ -465,13 +487,13 @@ def main():
             print(f"FAIL {failure}")
             return 1
         try:
-            from_wav = run_mame(wav, args.rompath, os.path.join(work, "wav"), args.presses, limit,
-                                WINDOW_FRAMES)
+            from_wav = run_mame(wav, args.rompath, os.path.join(work, "wav"), args.presses,
+                                settle, capture, limit, window)
             print(describe("WAV", from_wav))
             save_screens(name, reference, from_wav)
             matched = compare(name, reference, from_wav, args.ignore)
             print(f"  the WAV's screen and RAM are the reference's at {len(matched)} of "
-                  f"{2 * WINDOW_FRAMES + 1} moments, from {matched[0]:+d} to {matched[-1]:+d} "
+                  f"{2 * window + 1} moments, from {matched[0]:+d} to {matched[-1]:+d} "
                   "frames")
         except Failure as failure:
             if damaged:

@@ -148,26 +148,40 @@ set(zarvel_cpc_extended ${zarvel_shared_dir}/tapes-extended)
 if(IS_DIRECTORY "${zarvel_cpc_tapes}" AND IS_DIRECTORY "${zarvel_cpc_extended}")
   zarvel_cpc_load_test(cpcrogue.cdt ${zarvel_cpc_tapes}/cpcrogue.cdt)
   # Its last block has no pause, so the WAV's last pulse is ended by the closing edge alone: the
-  # loader reads the last bit from it, and fails without it.
-  zarvel_cpc_load_test(gazza2.cdt ${zarvel_cpc_extended}/gazza2.cdt)
+  # loader reads the last bit from it, and fails without it. Read 0.5 s after the loader stops
+  # the motor: from then on the game's demo plays with teams drawn at random, and a second later
+  # hundreds of bytes and the team names differ between two good loads (measured). At 0.5 s only
+  # AD90-AD91 do (09 05 from the CDT, 08 04 from the WAV).
+  zarvel_cpc_load_test(gazza2.cdt ${zarvel_cpc_extended}/gazza2.cdt --capture-at 0.5
+                       --ignore AD90-AD91)
   zarvel_cpc_load_test(gazza2.cdt.last_pulse_open ${zarvel_cpc_extended}/gazza2.cdt
-                       --open-last-pulse)
+                       --capture-at 0.5 --ignore AD90-AD91 --open-last-pulse)
   zarvel_cpc_load_test(frank_bruno.cdt ${zarvel_cpc_extended}/frank_bruno.cdt LONG)
   zarvel_cpc_load_test(dizzy.cdt ${zarvel_cpc_tapes}/dizzy.cdt LONG)
   zarvel_cpc_load_test(adidas_tiebreak.cdt ${zarvel_cpc_extended}/adidas_tiebreak.cdt LONG)
   zarvel_cpc_load_test(deflektor.cdt ${zarvel_cpc_extended}/deflektor.cdt LONG)
   zarvel_cpc_load_test(rpg_loader.cdt ${zarvel_cpc_tapes}/rpg_loader.cdt LONG)
   zarvel_cpc_load_test(dcastles.cdt ${zarvel_cpc_tapes}/dcastles.cdt LONG)
-  # Its game waits at a screen of keys for space before it loads the rest.
-  zarvel_cpc_load_test(light_corridor.cdt ${zarvel_cpc_extended}/light_corridor.cdt LONG)
+  # The game's byte at 5318 differs between two good loads (2A from the WAV, 4A from the CDT,
+  # measured).
+  zarvel_cpc_load_test(light_corridor.cdt ${zarvel_cpc_extended}/light_corridor.cdt
+                       --ignore 5318 LONG)
   zarvel_cpc_load_test(zynaps.cdt ${zarvel_cpc_tapes}/zynaps.cdt LONG)
   zarvel_cpc_load_test(flying_shark.cdt ${zarvel_cpc_extended}/flying_shark.cdt LONG)
   # MAME's CDT reader fails these two (both reset to BASIC: their loaders need the level after
   # a pause high, and MAME's reading starts the next block low), so the reference is
   # tape2wav's WAV of them.
+  # mask_12jeux holds more games after the first, which is all that RUN" loads. Read at its
+  # title: space there shows a credits screen across which a sprite moves differently in each
+  # load (measured). At the title only F127, a byte of screen memory outside the picture,
+  # differs (measured).
   zarvel_cpc_load_test(mask_12jeux.cdt ${zarvel_cpc_extended}/mask_12jeux.cdt
-                       --reference tape2wav --presses 1 --min-played 0.3 LONG)
+                       --reference tape2wav --min-played 0.3 --ignore F127 LONG)
   zarvel_cpc_load_test(enterprise.cdt ${zarvel_cpc_extended}/enterprise.cdt
                        --reference tape2wav LONG)
-  zarvel_cpc_load_test(spherical.cdt ${zarvel_cpc_extended}/spherical.cdt --presses 1 LONG)
+  # spherical waits at a screen of keys for space, then loads its game; blocks 13-30 are its
+  # levels, loaded as play reaches them. At its menu 00E8-00E9 differ between two good loads
+  # (8C8F from the WAV, AE8E from the CDT, measured): a number its menu keeps changing.
+  zarvel_cpc_load_test(spherical.cdt ${zarvel_cpc_extended}/spherical.cdt --presses 1
+                       --min-played 0.4 --ignore 00E8-00E9 LONG)
 endif()
