@@ -25,7 +25,9 @@ a program that waits at a title or instructions screen before it loads its next 
 
 --ignore FROM-TO or ADDRESS (hexadecimal, inclusive) leaves a stretch of RAM out of the
 comparison, for a program's stack or state that depends on the frame the load ended in; the
-firmware's variables and stack (FIRMWARE_AREA) are always left out.
+firmware's variables and stack (FIRMWARE_AREA) are always left out. --ignore-pixels X0-X1,Y0-Y1
+leaves a rectangle of the screen out, for a colour change timed to the raster, which lands a few
+pixels apart when the program runs at another point of the frame.
 
 --min-played FRACTION: the reference's tape must have played at least this fraction of the
 tape's length (default 0.5), so that a reference that never got far does not pass by comparing
@@ -248,6 +250,27 @@ def parse_range(text):
     return first, last
 
 
+def parse_box(text):
+    """X0-X1,Y0-Y1: a rectangle of pixels, inclusive."""
+    try:
+        (x0, x1), (y0, y1) = ([int(n) for n in part.split("-")] for part in text.split(","))
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"{text} is not a rectangle X0-X1,Y0-Y1")
+    return x0, x1, y0, y1
+
+
+def blank_pixels(load, boxes):
+    """Sets the pixels inside `boxes` to zero in every capture of `load`."""
+    for capture in load.captures.values():
+        pixels = bytearray(capture.pixels)
+        for x0, x1, y0, y1 in boxes:
+            for y in range(y0, min(y1, load.height - 1) + 1):
+                start = 4 * (y * load.width + x0)
+                end = 4 * (y * load.width + min(x1, load.width - 1) + 1)
+                pixels[start:end] = bytes(end - start)
+        capture.pixels = bytes(pixels)
+
+
 def compared_stretches(ignored):
     """The inclusive stretches of RAM compared: all but the firmware's area and `ignored`."""
     left_out = sorted([FIRMWARE_AREA, *ignored])
@@ -429,6 +452,7 @@ def main():
     parser.add_argument("--reference", choices=("cdt", "tape2wav"), default="cdt")
     parser.add_argument("--presses", type=int, default=0)
     parser.add_argument("--ignore", type=parse_range, action="append", default=[])
+    parser.add_argument("--ignore-pixels", type=parse_box, action="append", default=[])
     parser.add_argument("--min-played", type=float, default=0.5)
     parser.add_argument("--capture-at", type=float)
     damage = parser.add_mutually_exclusive_group()
@@ -491,6 +515,8 @@ def main():
                                 settle, capture, limit, window)
             print(describe("WAV", from_wav))
             save_screens(name, reference, from_wav)
+            for load in (reference, from_wav):
+                blank_pixels(load, args.ignore_pixels)
             matched = compare(name, reference, from_wav, args.ignore)
             print(f"  the WAV's screen and RAM are the reference's at {len(matched)} of "
                   f"{2 * window + 1} moments, from {matched[0]:+d} to {matched[-1]:+d} "

@@ -166,8 +166,16 @@ if(IS_DIRECTORY "${zarvel_cpc_tapes}" AND IS_DIRECTORY "${zarvel_cpc_extended}")
   # measured).
   zarvel_cpc_load_test(light_corridor.cdt ${zarvel_cpc_extended}/light_corridor.cdt
                        --ignore 5318 LONG)
-  zarvel_cpc_load_test(zynaps.cdt ${zarvel_cpc_tapes}/zynaps.cdt LONG)
-  zarvel_cpc_load_test(flying_shark.cdt ${zarvel_cpc_extended}/flying_shark.cdt LONG)
+  # Its title screen animates: a table at 7C8B-7D17 and the byte at 0043 differ by one here and
+  # there between two good loads, and a colour change in the border (16 pixels of line 31) lands
+  # elsewhere (measured; the program runs at another point of the frame).
+  zarvel_cpc_load_test(zynaps.cdt ${zarvel_cpc_tapes}/zynaps.cdt --ignore 0043 --ignore 7C8B-7D17
+                       --ignore-pixels 40-55,31-31 LONG)
+  # 3474 (04 from the CDT, 03 from the WAV) and FFAF-FFBA, screen memory outside the picture
+  # (AA B7 BA .. from the CDT, 00 00 AA .. from the WAV), differ between two good loads
+  # (measured).
+  zarvel_cpc_load_test(flying_shark.cdt ${zarvel_cpc_extended}/flying_shark.cdt --ignore 3474
+                       --ignore FFAF-FFBA LONG)
   # MAME's CDT reader fails these two (both reset to BASIC: their loaders need the level after
   # a pause high, and MAME's reading starts the next block low), so the reference is
   # tape2wav's WAV of them.
