@@ -74,8 +74,7 @@ SETTLE_FRAMES = 750
 # load ends at a slightly other moment: the WAV's screens are read this many frames either side.
 WINDOW_FRAMES = 25
 RAM_SIZE = 0x10000
-# The firmware's variables and its stack: they hold the moment of the last keypress, the
-# cassette's speed measured from the tape, and the like, which differ between two good loads.
+# The firmware's variables and its stack, which differ between two good loads.
 FIRMWARE_AREA = (0xB100, 0xBFFF)
 MARK = "ZARVEL-CPC"  # starts the lines the Lua script prints, to tell them from MAME's own
 
