@@ -53,7 +53,7 @@ TEST(Messages, RefusalsNameTheFileAndTheTrueReason) {
   const std::string past_end =
       write("past.tzx", TapeBuilder().header().jump_to_block(3).pure_tone(2168, 1));
   const std::string cut =
-      write("cut.tzx", TapeBuilder().header().pure_tone(2168, 3).raw({0x30, 5, 'a'}));
+      write("cut.tzx", TapeBuilder().header().pure_tone(2168, 3).raw({0x32, 3, 0, 5, 0x00, 10}));
   const std::vector<std::string> tapes_only = {"a.tzx", "cut.tzx", "end.tzx", "past.tzx"};
   const auto with = [&](std::initializer_list<std::string> more) {
     std::vector<std::string> names = tapes_only;
@@ -124,8 +124,9 @@ TEST(Messages, RefusalsNameTheFileAndTheTrueReason) {
        tapes_only},
       // Standard error is a pipe here: the report is one line, without our source locations.
       {{"convert", cut},
-       "Failed to parse TextDescription after block 1: not enough bytes in reader (while parsing "
-       "field 'text' in TextDescription)",
+       "Failed to parse ArchiveInfo after block 1: it runs past the end of its block at byte 21 "
+       "(while parsing field 'text' in ArchiveInfoEntry, while parsing field 'entries' in "
+       "ArchiveInfo)",
        0,
        with({"cut.wav"})},
       {{"inspect", tape, cut},
@@ -152,7 +153,7 @@ TEST(Messages, RefusalsNameTheFileAndTheTrueReason) {
 // On a terminal the framed report stays as it is, bold included; NO_COLOR takes the bold out
 // and keeps the frames.
 TEST(Messages, FramedReportsOnATerminal) {
-  const auto cut = TapeBuilder().header().pure_tone(2168, 3).raw({0x30, 5, 'a'}).write();
+  const auto cut = TapeBuilder().header().pure_tone(2168, 3).raw({0x32, 3, 0, 5, 0x00, 10}).write();
   struct Case {
     std::vector<std::string> env;
     bool bold;
@@ -162,7 +163,7 @@ TEST(Messages, FramedReportsOnATerminal) {
     testing::TerminalProgram program({"inspect", cut.string()}, c.env, 120, 40);
     ASSERT_EQ(program.wait(std::chrono::seconds(20)), 0) << program.output();
     EXPECT_NE(program.output().find("┅ Backtrace ┅"), std::string::npos) << program.output();
-    EXPECT_NE(program.output().find("While parsing field 'text' in TextDescription"),
+    EXPECT_NE(program.output().find("While parsing field 'text' in ArchiveInfoEntry"),
               std::string::npos);
     EXPECT_EQ(program.output().find("\x1b[1m") != std::string::npos, c.bold) << program.output();
   }

@@ -66,8 +66,8 @@ TEST(CheckTapes, OneLinePerTapeAndACount) {
       "ok: {} (2 blocks, 0m 10s)\n"
       "bad checksum: {}: block 2\n"
       "bad checksum: {}: block 1 (and 1 more problem)\n"
-      "damaged: {}: Failed to parse TextDescription after block 1: failed to fill whole buffer "
-      "(while parsing field 'length' in TextDescription)\n"
+      "damaged: {}: Failed to parse TextDescription after block 1: the file ends 1 bytes into "
+      "block 2, before its length\n"
       "damaged: {}: the tape's flow never ends: block 2 jumps back to block 1\n"
       "damaged: {}: Couldn't open {}: No such file or directory\n"
       "5 of 6 tapes have problems\n",

@@ -1,6 +1,8 @@
 #include "commands/inspect.h"
 
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -289,7 +291,7 @@ TEST(InspectJson, ValuesChecksumsDurationsAndProblems) {
   ASSERT_FALSE(doc["problems"].empty());
   const nlohmann::json& problem = doc["problems"][0];
   EXPECT_TRUE(problem["text"].get<std::string>().starts_with(
-      "Failed to parse TextDescription after block 5: not enough bytes in reader"))
+      "Failed to parse TextDescription after block 5: the file ends 5 bytes into block 6"))
       << problem;
   EXPECT_EQ(problem["after_block"], 5);
   EXPECT_EQ(problem["offset"], cut_at);
@@ -312,13 +314,25 @@ TEST(InspectJson, HostileTextsStayValidJson) {
   EXPECT_EQ(doc["blocks"].size(), 2u);
 }
 
-// Every real tape lists without failing (the damaged ones too, with the blocks that read).
+// Every real tape lists without failing, but for the damaged ones of which not one block
+// reads: those are refused by name, with nothing listed.
 TEST(InspectListing, RealTapesList) {
   const auto tapes = testing::shared_tapes();
   if (tapes.empty()) GTEST_SKIP() << "no shared tapes folder";
+  const std::set<std::string> unreadable = {"lsp_invalid.tzx", "lsp_invalid_archiveinfo.tzx",
+                                            "lsp_invalid_custominfo.tzx", "lsp_invalid_gdb.tzx",
+                                            "lsp_invalid_hwinfo.tzx"};
   for (const auto& path : tapes) {
     SCOPED_TRACE(path.filename().string());
     const auto result = testing::run_zarvel({"inspect", "-w", path.string()});
+    if (unreadable.contains(path.filename().string())) {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.out, "");
+      EXPECT_NE(result.err.find("No block of " + path.string() + " could be read"),
+                std::string::npos)
+          << result.err;
+      continue;
+    }
     EXPECT_EQ(result.status, 0) << result.err;
     const std::string platform = path.extension() == ".cdt" ? "AmstradCPC" : "ZXSpectrum";
     EXPECT_TRUE(
