@@ -28,9 +28,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The rows of the view: from its top border to its bottom border.
+# The rows of the view: from its top border to its bottom border, a row that wraps joined
+# with the rest of it.
 view() {
-  tmux -L "$socket" capture-pane -p | awk '/┌/ { on = 1; rows = "" } on { rows = rows $0 "\n" }
+  tmux -L "$socket" capture-pane -p -J | awk '/┌/ { on = 1; rows = "" } on { rows = rows $0 "\n" }
     /└/ { on = 0; last = rows } END { printf "%s", last }'
 }
 
@@ -60,14 +61,12 @@ check_view() {
     grep -Eq '(T|Tape) [0-9]+:[0-9]{2}\.[0-9]( of |/)[0-9]+:[0-9]{2}\.[0-9]' <<<"$rows" ||
       fail "$what: no tape times"
   fi
-  # A wrapped row is joined with the next by -J: the counts of rows then differ.
-  local plain joined
-  plain=$(tmux -L "$socket" capture-pane -p | wc -l)
-  joined=$(tmux -L "$socket" capture-pane -p -J | wc -l)
-  [ "$plain" = "$joined" ] || fail "$what: a row wraps at $columns columns"
+  # The box's six rows, none wider than the terminal (a wrapped one is joined by -J). Text
+  # printed above the view before a resize is the terminal's to rewrap.
+  [ "$(wc -l <<<"$rows")" = 6 ] || fail "$what: the view has $(wc -l <<<"$rows") rows, not 6"
   local widest
-  widest=$(tmux -L "$socket" capture-pane -p | awk '{ if (length($0) > w) w = length($0) } END { print w + 0 }')
-  [ "$widest" -le "$columns" ] || fail "$what: a row of $widest columns at $columns"
+  widest=$(LC_ALL=C.UTF-8 wc -L <<<"$rows")
+  [ "$widest" = "$columns" ] || fail "$what: the view is $widest columns wide at $columns"
   echo "ok: $what"
 }
 
@@ -113,7 +112,7 @@ for size in 40x12 80x24 160x40; do
   [ -f "$work/status" ] || fail "$size: play did not end within 30 s of the seek"
   [ "$(cat "$work/status")" = 0 ] || fail "$size: play exited with status $(cat "$work/status")"
   check_view "$size at the end" "$columns" '** END **' '/004'
-  view | grep -Eq '(T:  0m [0-9]{2}s [0-9]{3}ms  /  0m 00s 000ms|(T|Tape) ([0-9:.]+)( of |/)\2)' ||
+  view | grep -Eq '(T:  0m [0-9]{2}s [0-9]{3}ms  /  0m 00s 000ms|(T|Tape) ([0-9:.]+)( of |/)\3)' ||
     fail "$size: the tape's clock is not at its end"
   tmux -L "$socket" kill-server
 done
