@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Seeking inside one long block, through a throwaway PulseAudio server: an 8-minute CSW
-# recording (one block) starts playing; space pauses it, b goes back to its start and f 10 s
-# forward, which the view must show as 10.000 s; space plays on. What was heard after the
-# pause must be exactly the pulse train that `zarvel convert` writes from sample 441000 on.
+# recording (one block) starts playing; space pauses it, b goes back to its start and f eight
+# times 10 s forward (past the held levels its first minute is mostly made of), which the view
+# must show as 80.000 s; space plays on. What was heard after the pause must be exactly the
+# pulse train that `zarvel convert` writes from sample 80 × 44100 on.
 # Usage: pulse_seek_test.sh PATH_TO_ZARVEL TAPE   (TAPE: ultima_ratio.csw)
 set -euo pipefail
 
@@ -42,8 +43,13 @@ tmux -L "$tmux_socket" send-keys b
 wait_for_screen 'T:  0m 00s 000ms' "b did not go back to the start"
 tmux -L "$tmux_socket" send-keys f
 wait_for_screen 'T:  0m 10s 000ms' "f did not go 10 s forward"
-tmux -L "$tmux_socket" capture-pane -p | grep -F 'B:  0m 10s 000ms' >/dev/null ||
-  fail "the block's clock is not at 10 s"
+for _ in $(seq 7); do
+  tmux -L "$tmux_socket" send-keys f
+  sleep 0.1
+done
+wait_for_screen 'T:  1m 20s 000ms' "f did not go on to 80 s"
+tmux -L "$tmux_socket" capture-pane -p | grep -F 'B:  1m 20s 000ms' >/dev/null ||
+  fail "the block's clock is not at 80 s"
 sleep 1.5
 tmux -L "$tmux_socket" send-keys ' '
 sleep 4
@@ -60,7 +66,7 @@ from pulse_trains import level, recorded_runs, runs
 rate = int(sys.argv[4])
 with wave.open(sys.argv[2]) as w:
     pcm = array.array("h", w.readframes(w.getnframes()))
-expected = runs(level(x, 32767) for x in pcm[10 * rate:])
+expected = runs(level(x, 32767) for x in pcm[80 * rate:])
 heard, _ = recorded_runs(sys.argv[3])
 
 # The pause is the longest silence heard; what follows it is the sound from the seek on.
@@ -82,5 +88,5 @@ if whole != expected[:len(whole)]:
             sys.exit(f"FAIL: run {i} after the seek differs: expected {e}, heard {h}")
 if last[0] != expected[len(whole)][0] or last[1] > expected[len(whole)][1]:
     sys.exit(f"FAIL: the last run heard, {last}, is not the start of {expected[len(whole)]}")
-print(f"after the seek, {len(whole)} runs match convert's from sample {10 * rate}")
+print(f"after the seek, {len(whole)} runs match convert's from sample {80 * rate}")
 PY
