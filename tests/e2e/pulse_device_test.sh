@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Choosing the output device, through a throwaway PulseAudio server with two null sinks: the
-# default one and one described as "Zarvel Second Output". `play --list-devices` lists both;
+# default one and one described as "Zarvel-Second-Output". `play --list-devices` lists both;
 # `play --device Second` plays the tape on the second sink only (its recording is convert's
 # pulse train, the default sink's is silence) and the settings name it; a name that picks no
 # single device is a usage error that lists the devices.
@@ -31,13 +31,13 @@ tape=$work/device.tzx
 start_pulse_server "$rate"
 second=zarvel_second
 pactl load-module module-null-sink sink_name=$second rate=$rate format=float32le norewinds=1 \
-  'sink_properties=device.description="Zarvel Second Output"' >/dev/null ||
+  sink_properties=device.description=Zarvel-Second-Output >/dev/null ||
   fail "the second sink did not load"
 
 export SDL_AUDIODRIVER=pulseaudio
 listed=$("$zarvel" play --list-devices) || fail "--list-devices failed"
 echo "devices: $(tr '\n' ';' <<<"$listed")"
-grep -Fxq 'Zarvel Second Output' <<<"$listed" || fail "the second sink is not listed"
+grep -Fxq 'Zarvel-Second-Output' <<<"$listed" || fail "the second sink is not listed"
 [ "$(wc -l <<<"$listed")" -ge 2 ] || fail "fewer than two devices listed"
 
 status=0
@@ -45,16 +45,17 @@ status=0
 [ "$status" = 2 ] || fail "an unknown device gave status $status, not 2"
 grep -Fq 'No single audio output device is named "No Such Output"; the devices are:' \
   "$work/err" || fail "no message for an unknown device: $(cat "$work/err")"
-grep -Fxq '  Zarvel Second Output' "$work/err" || fail "the message does not list the devices"
+grep -Fxq '  Zarvel-Second-Output' "$work/err" || fail "the message does not list the devices"
 
-parec -d "$sink.monitor" --format=float32le --channels=1 --rate="$rate" >"$work/default.raw" &
+# start_recording records the default sink; the second one is recorded here.
+parec -d "$second.monitor" --format=float32le --channels=1 --rate="$rate" >"$work/second.raw" &
 cleanup_pids+=("$!")
-default_recording=$!
-start_recording "$rate" "$work/second.raw"
+second_recording=$!
+start_recording "$rate" "$work/default.raw"
 play_in_tmux "$work/status" "$zarvel" play --device Second "$tape"
 named=
 for _ in $(seq 300); do
-  if tmux -L "$tmux_socket" capture-pane -p 2>/dev/null | grep -Fq 'Device:      Zarvel Second Output'; then
+  if tmux -L "$tmux_socket" capture-pane -p 2>/dev/null | grep -Fq 'Device:      Zarvel-Second-Output'; then
     named=yes
     break
   fi
@@ -65,8 +66,8 @@ done
 wait_for_file "$work/status" "play did not finish within 30 s"
 [ "$(cat "$work/status")" = 0 ] || fail "play exited with status $(cat "$work/status")"
 stop_recording
-kill "$default_recording"
-wait "$default_recording" 2>/dev/null || true
+kill "$second_recording"
+wait "$second_recording" 2>/dev/null || true
 
 python3 - "$(dirname "$0")" "$work/expected.wav" "$work/second.raw" "$work/default.raw" <<'PY'
 import sys
