@@ -428,6 +428,25 @@ TEST(RenderPlayFrame, CompactFormAt80Columns) {
   EXPECT_EQ(buffer.row_text(6), bottom + "┘");
 }
 
+TEST(RenderPlayFrame, ATapesMenuTakesTheWaveformAndPictureRows) {
+  PlayFrame frame = example_frame();
+  frame.paused = true;
+  frame.stopped_by = 2;
+  frame.choices = {"Level 1", "Level 2"};
+  for (const std::size_t width : {80, 160}) {
+    Buffer buffer(width, kPlayViewRows);
+    render_play_frame(buffer, Line{}, Line{}, frame);
+    // First in the compact form, last in the full one.
+    EXPECT_NE(buffer.row_text(width < 130 ? 2 : 5).find("** STOP BLOCK 003 **"), std::string::npos)
+        << width;
+    EXPECT_EQ(buffer.row_text(3).rfind("│Choose: <1> Level 1 <2> Level 2 ", 0), 0u) << width;
+    EXPECT_EQ(buffer.row_text(4).rfind("│<1>-<2> plays from that entry, <ENTER> the next block ", 0),
+              0u)
+        << width;
+    EXPECT_EQ(merged(spans(buffer, 3))[1], (Span{"Choose:", kBold}));
+  }
+}
+
 TEST(RenderPlayFrame, LongTimesAt40ColumnsDropTheWordsButNotTheNumbers) {
   Buffer buffer(40, kPlayViewRows);
   PlayFrame frame = example_frame();
