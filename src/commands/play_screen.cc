@@ -253,13 +253,17 @@ Line status_line(const PlayFrame& frame) {
 
 std::vector<Line> frame_rows(const PlayFrame& frame, std::size_t width) {
   Line status = status_line(frame);
-  std::vector<Line> rows =
-      line_width(status) <= width
-          ? std::vector<Line>{block_line("Playing block ", frame.block_index, frame.block_count,
-                                         frame.block_duration, frame.block_text),
-                              plain_line("Waveform " + frame.waveform_text), Line{},
-                              std::move(status)}
-          : compact_rows(frame, width);
+  std::vector<Line> rows;
+  if (line_width(status) <= width) {
+    rows.reserve(4);
+    rows.push_back(block_line("Playing block ", frame.block_index, frame.block_count,
+                              frame.block_duration, frame.block_text));
+    rows.push_back(plain_line("Waveform " + frame.waveform_text));
+    rows.emplace_back();
+    rows.push_back(std::move(status));
+  } else {
+    rows = compact_rows(frame, width);
+  }
   if (!frame.choices.empty()) {
     // A tape's menu takes the waveform's and the picture's rows while it waits.
     Line choices{Span{"Choose:", bold()}};
