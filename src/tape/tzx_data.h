@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "record/tape_reader.h"
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 #include "tape/header.h"
 #include "text/failure.h"
 

@@ -41,28 +41,60 @@
 namespace zarvel {
 namespace {
 
-// Calls a unit's reader, read_R(reader) or read_R(reader, id), and wraps its record.
+// Calls a unit's reader, read_R(reader), read_R(reader, id) or, for a type kept but not
+// played, read_R(reader, id, name), and wraps its record.
 template <auto Read>
 ReadResult<BlockPtr> read_entry(TapeReader& reader, std::uint8_t id) {
-  if constexpr (std::is_invocable_v<decltype(Read), TapeReader&, std::uint8_t>) {
+  if constexpr (std::is_invocable_v<decltype(Read), TapeReader&, std::uint8_t, std::string_view>) {
+    return make_block(Read(reader, id, find_block_entry(id)->name), id);
+  } else if constexpr (std::is_invocable_v<decltype(Read), TapeReader&, std::uint8_t>) {
     return make_block(Read(reader, id), id);
   } else {
     return make_block(Read(reader), id);
   }
 }
 
+// Calls a PZX unit's reader of a body of `size` bytes, and wraps its record.
+template <auto Read>
+ReadResult<BlockPtr> read_pzx_entry(TapeReader& reader, std::uint32_t size) {
+  return make_block(Read(reader, size), 0xFF);
+}
+
 template <typename Record, typename... Args>
 Record record_of(ReadResult<Record> (*)(TapeReader&, Args...));
 
-// One object per record type; its address names the type in an entry.
 template <typename Record>
-constexpr char kRecordTag = 0;
+constexpr const void* kRecordTag = &RecordBlock<Record>::kRecordType;
 
 // The entry whose reader is `Read`; its kind is the kind of the record `Read` returns.
 template <auto Read>
 constexpr BlockTableEntry entry(std::uint8_t id, std::string_view name) {
   using Record = decltype(record_of(Read));
-  return {id, name, Record::kind, &read_entry<Read>, &kRecordTag<Record>};
+  return {id, name, Record::kind, &read_entry<Read>, kRecordTag<Record>};
+}
+
+// The entry of a PZX file's own block read by `Read`.
+template <auto Read>
+constexpr BlockTableEntry pzx_entry(std::string_view tag, std::string_view name) {
+  using Record = decltype(record_of(Read));
+  return {.id = 0xFF,
+          .name = name,
+          .kind = Record::kind,
+          .read = nullptr,
+          .record = kRecordTag<Record>,
+          .pzx = true,
+          .tag = tag,
+          .read_pzx = &read_pzx_entry<Read>};
+}
+
+// The entry of a PZX file's block of a tag this reader does not know.
+constexpr BlockTableEntry pzx_unknown_entry() {
+  return {.id = 0xFF,
+          .name = "PZXUnknownBlock",
+          .kind = PzxUnknownBlock::kind,
+          .read = nullptr,
+          .record = kRecordTag<PzxUnknownBlock>,
+          .pzx = true};
 }
 
 constexpr BlockTableEntry kBlockTable[] = {
@@ -97,24 +129,41 @@ constexpr BlockTableEntry kBlockTable[] = {
     entry<read_InstructionsBlock>(0x49, "InstructionsBlock"),
     entry<read_GlueBlock>(0x5A, "GlueBlock"),
     entry<read_UndefinedBlockTypeBlock>(0xFF, "Undefined"),
+    pzx_entry<read_PzxPulseBlock>("PULS", "PZXPulses"),
+    pzx_entry<read_PzxDataBlock>("DATA", "PZXData"),
+    pzx_entry<read_PzxPauseBlock>("PAUS", "PZXPause"),
+    pzx_unknown_entry(),
 };
 
+// The rows of identifiers come first; a PZX file's own blocks follow them.
+constexpr std::size_t kIdentifierCount =
+    static_cast<std::size_t>(std::find_if(std::begin(kBlockTable), std::end(kBlockTable),
+                                          [](const BlockTableEntry& entry) { return entry.pzx; }) -
+                             std::begin(kBlockTable));
+constexpr std::span<const BlockTableEntry> kIdentifierRows(kBlockTable, kIdentifierCount);
+constexpr std::span<const BlockTableEntry> kPzxRows(kBlockTable + kIdentifierCount,
+                                                    std::size(kBlockTable) - kIdentifierCount);
+
 constexpr bool ids_ascend() {
-  for (std::size_t i = 1; i < std::size(kBlockTable); ++i) {
-    if (kBlockTable[i - 1].id >= kBlockTable[i].id) return false;
+  for (std::size_t i = 1; i < kIdentifierRows.size(); ++i) {
+    if (kIdentifierRows[i - 1].id >= kIdentifierRows[i].id) return false;
+  }
+  for (const BlockTableEntry& entry : kPzxRows) {
+    if (!entry.pzx) return false;
   }
   return true;
 }
 // The lookup below searches by halves.
-static_assert(ids_ascend(), "block table entries must be in ascending identifier order");
+static_assert(ids_ascend(),
+              "block table entries must be in ascending identifier order, PZX's own last");
 
 // The identifier of the entry whose record is `Record`. Searched once at run time: the
 // sanitizer builds do not take a comparison of two tags' addresses as a constant. A record
-// of no listed block type (PZX's own) gives 0xFF; the tests check the identifiers.
+// of no identifier (PZX's own) gives 0xFF; the tests check the identifiers.
 template <typename Record>
 std::uint8_t id_of_record() {
   for (const BlockTableEntry& entry : kBlockTable) {
-    if (entry.record == &kRecordTag<Record>) return entry.id;
+    if (entry.record == kRecordTag<Record>) return entry.id;
   }
   return 0xFF;
 }
@@ -130,10 +179,27 @@ BlockPtr block_of_record(Record record) {
 std::span<const BlockTableEntry> block_table() { return kBlockTable; }
 
 const BlockTableEntry* find_block_entry(std::uint8_t id) {
-  const auto* found = std::lower_bound(
-      std::begin(kBlockTable), std::end(kBlockTable), id,
+  const auto found = std::lower_bound(
+      kIdentifierRows.begin(), kIdentifierRows.end(), id,
       [](const BlockTableEntry& entry, std::uint8_t wanted) { return entry.id < wanted; });
-  return found != std::end(kBlockTable) && found->id == id ? found : nullptr;
+  return found != kIdentifierRows.end() && found->id == id ? &*found : nullptr;
+}
+
+const BlockTableEntry* find_pzx_entry(std::string_view tag) {
+  for (const BlockTableEntry& entry : kPzxRows) {
+    if (!entry.tag.empty() && entry.tag == tag) return &entry;
+  }
+  return nullptr;
+}
+
+const BlockTableEntry& block_entry(const Block& block) {
+  const BlockTableEntry* entry = find_block_entry(block.id());
+  if (entry && entry->id != 0xFF) return *entry;
+  for (const BlockTableEntry& pzx : kPzxRows) {
+    if (pzx.record == block.record_type()) return pzx;
+  }
+  // Every unlisted identifier was read as 0xFF, the undefined block.
+  return *find_block_entry(0xFF);
 }
 
 ReadResult<BlockPtr> read_block(std::uint8_t id, TapeReader& reader) {

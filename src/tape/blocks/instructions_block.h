@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 
 namespace zarvel {
 
