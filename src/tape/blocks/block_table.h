@@ -35,6 +35,9 @@ struct BlockTableEntry {
   // Null for a PZX file's own blocks.
   ReadResult<BlockPtr> (*read)(TapeReader& reader, std::uint8_t id);
   const void* record;  // the record type, as RecordBlock names it in Block::record_type
+  // Reads the size of the body the block declares (its bytes after the identifier) from the
+  // body's start, and goes back there. Null for a PZX file's own blocks.
+  ReadResult<std::uint64_t> (*body_size)(TapeReader& reader) = nullptr;
   // A PZX file's own block: its tag, empty for the unknown block, which keeps the tag it was
   // found under, and the reader of a body of `size` bytes (null for the unknown block).
   bool pzx = false;
@@ -54,6 +57,11 @@ const BlockTableEntry* find_pzx_entry(std::string_view tag);
 // The entry `block` was made from: its record's own when that is a PZX file's own block,
 // else its identifier's (the undefined block's for 0xFF).
 const BlockTableEntry& block_entry(const Block& block);
+
+// The size of the body that a block of `id` declares, the identifier just read: how far the
+// block reaches, whatever its inside holds. An unlisted identifier declares it as the
+// undefined block does. The reader goes back to the body's start.
+ReadResult<std::uint64_t> read_body_size(std::uint8_t id, TapeReader& reader);
 
 // Reads the body of one block whose identifier byte `id` was just consumed, and wraps the
 // record as a Block; an unlisted identifier reads as an UndefinedBlockTypeBlock. On
