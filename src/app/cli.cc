@@ -142,9 +142,9 @@ CLI::Option* add_follow_flow(CLI::App& command, bool& follow_flow, std::string_v
                                       verb, extra));
 }
 
-void add_file_name(CLI::App& command, std::string& file_name) {
-  command.add_option("FILE_NAME", file_name, "The tape file (tzx / cdt / tap / csw / pzx)")
-      ->required()
+CLI::Option* add_file_name(CLI::App& command, std::string& file_name, bool required = true) {
+  return command.add_option("FILE_NAME", file_name, "The tape file (tzx / cdt / tap / csw / pzx)")
+      ->required(required)
       ->type_name("FILE_NAME");
 }
 
@@ -195,6 +195,14 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
                                  "Several tapes need a folder or no -o at all."))
           ->type_name("OUTPUT_FILE_NAME");
   add_follow_flow(*convert, convert_args.follow_flow, "Render");
+  std::string format;
+  CLI::Option* format_option =
+      convert
+          ->add_option("--format", format,
+                       "The output's format: wav or flac (lossless, smaller). Defaults to what "
+                       "the output's extension says, else wav")
+          ->type_name("FORMAT")
+          ->check(CLI::IsMember({"wav", "flac"}));
   CLI::Option* jobs_option =
       convert
           ->add_option("-j,--jobs", jobs,
@@ -221,14 +229,31 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
   ConfigTexts play_config;
   PlayArgs play_args;
   play_config.add_to(*play, help);
-  add_file_name(*play, play_args.file.file_name);
+  // Not required by the parser: --list-devices names no tape.
+  CLI::Option* play_file = add_file_name(*play, play_args.file.file_name, false);
   CLI::Option* play_follow_flow =
       add_follow_flow(*play, play_args.follow_flow, "Play",
                       ", pausing at the tape's stop blocks until space is pressed");
-  play->add_flag("--not-48k", play_args.not_48k,
-                 "The machine is not a 48K Spectrum: blocks that stop the tape only on a 48K "
-                 "machine do not stop it")
-      ->needs(play_follow_flow);
+  std::string machine, device;
+  CLI::Option* machine_option =
+      play->add_option("--machine", machine,
+                       "The machine that loads: 48k (the default) or 128k. A block that stops "
+                       "the tape only on a 48K machine stops it only with 48k")
+          ->type_name("MACHINE")
+          ->check(CLI::IsMember({"48k", "128k"}))
+          ->needs(play_follow_flow);
+  bool not_48k = false;
+  // The older spelling of --machine 128k, kept for scripts; out of the help, where the parser
+  // would name it no more in its errors, so they are told below.
+  CLI::Option* not_48k_option =
+      play->add_flag("--not-48k", not_48k, "The same as --machine 128k")->group("");
+  CLI::Option* device_option =
+      play->add_option("--device", device,
+                       "The audio output device: its name as --list-devices shows it, or a part "
+                       "of it that only it has. Defaults to the system's default output")
+          ->type_name("NAME");
+  play->add_flag("--list-devices", play_args.list_devices, "List the audio output devices and exit")
+      ->excludes(play_file);
 
   if (argc <= 1) {
     std::fputs(app.help().c_str(), stdout);
@@ -236,6 +261,15 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
   }
   try {
     app.parse(argc, argv);
+    if (play->parsed() && !play_args.list_devices && play_file->count() == 0) {
+      throw CLI::RequiredError(play_file->get_name());
+    }
+    if (not_48k_option->count() > 0 && play_follow_flow->count() == 0) {
+      throw CLI::RequiresError("--not-48k", "--follow-flow");
+    }
+    if (not_48k_option->count() > 0 && machine_option->count() > 0) {
+      throw CLI::ExcludesError("--not-48k", "--machine");
+    }
   } catch (const CLI::Success& e) {
     return tl::unexpected(Failure{"", app.exit(e)});
   } catch (const CLI::ParseError& e) {
@@ -248,12 +282,17 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
     convert_args.config = convert_config.args();
     if (output_option->count() > 0) convert_args.output_file_name = output_file_name;
     if (jobs_option->count() > 0) convert_args.jobs = parse_number<std::uint32_t>(jobs);
+    if (format_option->count() > 0) {
+      convert_args.format = format == "flac" ? AudioFormat::Flac : AudioFormat::Wav;
+    }
     convert_args.file.file_name = convert_args.file_names.front();
     cli.command = std::move(convert_args);
   } else if (inspect->parsed()) {
     cli.command = std::move(inspect_args);
   } else if (play->parsed()) {
     play_args.config = play_config.args();
+    play_args.machine_48k = !not_48k && machine != "128k";
+    if (device_option->count() > 0) play_args.device = device;
     cli.command = std::move(play_args);
   }
   return cli;

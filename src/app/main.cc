@@ -96,12 +96,12 @@ void remove_outputs_on_interrupt() {
 // Several tapes, each converted to its own WAV file; a failure names its tape.
 Result<> run_batch(const ConvertArgs& args) {
   Result<std::vector<std::filesystem::path>> outputs =
-      batch_outputs(args.file_names, args.output_file_name);
+      batch_outputs(args.file_names, args.output_file_name, args.format.value_or(AudioFormat::Wav));
   if (!outputs) return tl::unexpected(std::move(outputs.error()));
   std::vector<BatchTape> tapes;
   for (std::size_t i = 0; i < args.file_names.size(); ++i) {
     tapes.push_back({args.file_names[i], make_config(config_for(args.config, args.file_names[i])),
-                     (*outputs)[i], args.follow_flow});
+                     (*outputs)[i], args.follow_flow, args.format});
   }
   BatchOptions options;
   options.jobs = args.jobs.value_or(std::max(1u, std::thread::hardware_concurrency()));
@@ -123,20 +123,26 @@ Result<> run(const Command& command) {
   if (const auto* args = std::get_if<ConvertArgs>(&command); args && args->file_names.size() > 1) {
     return run_batch(*args);
   }
+  if (const auto* args = std::get_if<PlayArgs>(&command); args && args->list_devices) {
+    return list_play_devices();
+  }
   const ConfigRef config = make_config(config_for(command));
   Result<TzxData> tape = load_tape(file_name_of(command), stderr);
   if (!tape) return tl::unexpected(std::move(tape.error()));
   if (const auto* args = std::get_if<ConvertArgs>(&command)) {
-    return convert(wav_path_for(args->file.file_name, args->output_file_name), config,
-                   std::move(*tape), args->follow_flow);
+    return convert(wav_path_for(args->file.file_name, args->output_file_name,
+                                args->format.value_or(AudioFormat::Wav)),
+                   config, std::move(*tape), args->follow_flow, args->format);
   }
   if (const auto* args = std::get_if<InspectArgs>(&command)) {
     return inspect(args->file.file_name, config, args->waveforms, *tape, stdout,
                    args->json ? ListingFormat::Json : ListingFormat::Text, args->follow_flow);
   }
   const auto& args = std::get<PlayArgs>(command);
-  return play(args.file.file_name, config, std::move(*tape),
-              PlayOptions{.follow_flow = args.follow_flow, .machine_48k = !args.not_48k});
+  return play(
+      args.file.file_name, config, std::move(*tape),
+      PlayOptions{
+          .follow_flow = args.follow_flow, .machine_48k = args.machine_48k, .device = args.device});
 }
 
 // The one place a failure is told: its message on standard error, after anything the
