@@ -12,7 +12,7 @@ layers=(
   "app"                   # the entry: command line, the one error printer, the exit status
   "commands"              # convert, inspect, play
   "play terminal wav"     # playback and audio output, the terminal layer, the WAV output
-  "signal"                # the tape as one signal
+  "signal decode"         # the tape as one signal; a recording decoded back into blocks
   "tape"                  # the tape: its blocks and the reader that makes them
   "cpc waveform"          # CPC records; waveforms, timing, Config
   "record"                # the byte reader, read errors, data payloads

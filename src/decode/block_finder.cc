@@ -1,0 +1,348 @@
+#include "decode/block_finder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "cpc/cpc.h"
+#include "cpc/crc_reader.h"
+
+namespace zarvel {
+namespace {
+
+// A pilot pulse may stray this far from the pilot's running mean (noise, wow).
+constexpr double kPilotTolerance = 0.25;
+// A stretch is kept raw when it holds this many pulses as strong as the blocks around it.
+constexpr std::size_t kMinRawPulses = 16;
+constexpr double kStrong = 0.5;  // of the reference level
+// Gaps longer than this many pulses are classified in parts, so memory stays bounded.
+constexpr std::size_t kMaxGapPulses = 1 << 18;
+
+std::uint16_t t_states_field(double t_states) {
+  return static_cast<std::uint16_t>(std::clamp(std::lround(t_states), 1L, 65535L));
+}
+
+bool near(double value, double expected, double tolerance) {
+  return std::fabs(value - expected) <= tolerance * expected;
+}
+
+Checksum spectrum_checksum(std::span<const std::uint8_t> data, bool standard) {
+  std::uint8_t x = 0;
+  for (const std::uint8_t byte : data) x ^= byte;
+  if (x == 0 && !data.empty()) return Checksum::Ok;
+  return standard ? Checksum::Failed : Checksum::Unchecked;
+}
+
+// Every whole 256-byte segment after the sync byte, each with its CRC; the trailer and any
+// stray bits after the last segment are not checked.
+Checksum cpc_checksum(std::span<const std::uint8_t> data) {
+  constexpr std::size_t kSegment = CrcReader::kSegmentSize + 2;
+  if (data.size() < 1 + kSegment) return Checksum::Failed;
+  const std::size_t segments = (data.size() - 1) / kSegment;
+  CrcReader reader(data.subspan(1, segments * kSegment));
+  std::vector<std::uint8_t> bytes(segments * CrcReader::kSegmentSize);
+  return reader.read(bytes) ? Checksum::Ok : Checksum::Failed;
+}
+
+}  // namespace
+
+const char* checksum_name(Checksum checksum) {
+  switch (checksum) {
+    case Checksum::Ok:
+      return "ok";
+    case Checksum::Failed:
+      return "failed";
+    case Checksum::Unchecked:
+      break;
+  }
+  return "unchecked";
+}
+
+BlockFinder::BlockFinder(Platform platform, std::uint32_t sample_rate)
+    : platform_(platform), sample_rate_(sample_rate) {}
+
+const char* BlockFinder::state_name() const {
+  switch (state_) {
+    case State::Search:
+      return "searching";
+    case State::Pilot:
+    case State::Sync2:
+      return "pilot";
+    case State::Data:
+      break;
+  }
+  return "data";
+}
+
+void BlockFinder::push(const Pulse& pulse) {
+  switch (state_) {
+    case State::Search:
+      search(pulse);
+      break;
+    case State::Pilot:
+      pilot(pulse);
+      break;
+    case State::Sync2:
+      if (pulse.t_states > 0.1 * pilot_mean_ && pulse.t_states < pilot_mean_ &&
+          !pulse.unterminated) {
+        block_.push_back(pulse);
+        state_ = State::Data;
+      } else {
+        abandon(pulse);
+      }
+      break;
+    case State::Data:
+      data(pulse);
+      break;
+  }
+}
+
+void BlockFinder::search(const Pulse& pulse) {
+  gap_.push_back(pulse);
+  const double t = pulse.t_states;
+  const bool in_range = t >= kMinPilot && t <= kMaxPilot && !pulse.unterminated;
+  if (run_count_ > 0 && in_range && near(t, run_mean_, kPilotTolerance)) {
+    ++run_count_;
+    run_mean_ += (t - run_mean_) / static_cast<double>(std::min<std::size_t>(run_count_, 64));
+  } else if (in_range) {
+    run_start_ = gap_.size() - 1;
+    run_count_ = 1;
+    run_mean_ = t;
+  } else {
+    run_count_ = 0;
+  }
+  if (run_count_ >= kMinPilotPulses) {
+    block_.assign(gap_.begin() + static_cast<std::ptrdiff_t>(run_start_), gap_.end());
+    pilot_count_ = block_.size();
+    pilot_mean_ = run_mean_;
+    pilot_sum_ = 0;
+    peak_sum_ = 0;
+    for (const Pulse& p : block_) {
+      pilot_sum_ += p.t_states;
+      peak_sum_ += p.peak;
+    }
+    flush_gap(run_start_, static_cast<float>(peak_sum_ / static_cast<double>(pilot_count_)));
+    gap_.clear();
+    run_count_ = 0;
+    state_ = State::Pilot;
+    return;
+  }
+  if (gap_.size() > kMaxGapPulses) {
+    const std::size_t keep_from = run_count_ > 0 ? run_start_ : gap_.size();
+    flush_gap(keep_from, 0);
+    gap_.erase(gap_.begin(), gap_.begin() + static_cast<std::ptrdiff_t>(keep_from));
+    run_start_ = 0;
+  }
+}
+
+void BlockFinder::pilot(const Pulse& pulse) {
+  const double t = pulse.t_states;
+  if (near(t, pilot_mean_, kPilotTolerance) && !pulse.unterminated) {
+    block_.push_back(pulse);
+    ++pilot_count_;
+    pilot_sum_ += t;
+    peak_sum_ += pulse.peak;
+    pilot_mean_ += (t - pilot_mean_) / 64.0;  // follows a tape whose speed wavers
+    return;
+  }
+  if (t > 0.1 * pilot_mean_ && t < 0.8 * pilot_mean_ && !pulse.unterminated) {
+    block_.push_back(pulse);
+    state_ = State::Sync2;
+    return;
+  }
+  abandon(pulse);
+}
+
+void BlockFinder::data(const Pulse& pulse) {
+  const double t = pulse.t_states;
+  const std::size_t data_pulses = block_.size() - pilot_count_ - 2;
+  if (pulse.unterminated && data_pulses % 2 == 1) {
+    // The recording ends inside the last bit's second pulse: it is taken as long as the first.
+    const double partner = block_.back().t_states;
+    if (t >= 0.5 * partner) {
+      Pulse closed = pulse;
+      closed.t_states = partner;
+      block_.push_back(closed);
+    }
+    end_block();
+    return;
+  }
+  if (t > 0.1 * pilot_mean_ && t < 1.35 * pilot_mean_ && !pulse.unterminated) {
+    block_.push_back(pulse);
+    return;
+  }
+  end_block();
+  // The pulse that ended the block starts the gap after it; after a decoded block it is the
+  // level that closes the last bit, part of the pause rather than a signal of its own.
+  Pulse closing = pulse;
+  if (state_ == State::Search && gap_.empty()) closing.peak = 0;
+  search(closing);
+}
+
+void BlockFinder::abandon(const Pulse& pulse) {
+  state_ = State::Search;
+  gap_ = std::move(block_);
+  block_.clear();
+  run_count_ = 0;
+  search(pulse);
+}
+
+void BlockFinder::end_block() {
+  state_ = State::Search;
+  const std::size_t first_data = pilot_count_ + 2;
+  std::size_t data_pulses = block_.size() - first_data;
+  data_pulses -= data_pulses % 2;  // a lone last pulse is no bit
+  const std::size_t bits = data_pulses / 2;
+  if (bits < 8) {
+    std::vector<Pulse> pulses = std::move(block_);
+    block_.clear();
+    gap_ = std::move(pulses);
+    run_count_ = 0;
+    return;
+  }
+  std::vector<double> pairs(bits);
+  for (std::size_t i = 0; i < bits; ++i) {
+    pairs[i] = block_[first_data + 2 * i].t_states + block_[first_data + 2 * i + 1].t_states;
+  }
+  // Two classes of bit, split where the lengths divide; with one class only, the pilot says
+  // which (the ROM's and the CPC's zero bits last less than 1.2 pilot pulses, their ones more).
+  const auto [low, high] = std::minmax_element(pairs.begin(), pairs.end());
+  double threshold = 1.2 * pilot_mean_;
+  if (*high > 1.4 * *low) {
+    threshold = (*low + *high) / 2;
+    for (int round = 0; round < 8; ++round) {
+      double sums[2] = {0, 0};
+      std::size_t counts[2] = {0, 0};
+      for (const double pair : pairs) {
+        const int one = pair >= threshold ? 1 : 0;
+        sums[one] += pair;
+        ++counts[one];
+      }
+      if (counts[0] == 0 || counts[1] == 0) break;
+      threshold = (sums[0] / counts[0] + sums[1] / counts[1]) / 2;
+    }
+  }
+  FoundBlock found;
+  DataBlockImage image;
+  image.data.assign((bits + 7) / 8, 0);
+  double sums[2] = {0, 0};
+  std::size_t counts[2] = {0, 0};
+  for (std::size_t i = 0; i < bits; ++i) {
+    const int one = pairs[i] >= threshold ? 1 : 0;
+    if (one) image.data[i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
+    sums[one] += pairs[i] / 2;
+    ++counts[one];
+  }
+  found.zero = counts[0] ? sums[0] / counts[0] : (counts[1] ? sums[1] / counts[1] / 2 : 0);
+  found.one = counts[1] ? sums[1] / counts[1] : found.zero * 2;
+  found.pilot = pilot_sum_ / static_cast<double>(pilot_count_);
+  found.sync1 = block_[pilot_count_].t_states;
+  found.sync2 = block_[pilot_count_ + 1].t_states;
+  found.pilot_pulses = pilot_count_;
+  found.bits = bits;
+  found.level = static_cast<float>(peak_sum_ / static_cast<double>(pilot_count_));
+  found.start_seconds = block_.front().start / kClockHz;
+  const Pulse& last = block_[first_data + data_pulses - 1];
+  found.end_seconds = (last.start + last.t_states) / kClockHz;
+
+  image.used_bits = static_cast<std::uint8_t>(bits % 8 == 0 ? 8 : bits % 8);
+  image.first_level_high = block_.front().high;
+  image.pilot = t_states_field(found.pilot);
+  image.sync1 = t_states_field(found.sync1);
+  image.sync2 = t_states_field(found.sync2);
+  image.zero = t_states_field(found.zero);
+  image.one = t_states_field(found.one);
+  image.pilot_pulses = static_cast<std::uint16_t>(std::min<std::size_t>(pilot_count_, 65535));
+  image.pause_ms = 0;
+  // The ROM's timings, allowing for a tape 12 % fast or slow: the pulses keep their ratios.
+  const double speed = found.pilot / kRomPilotPulse;
+  image.standard = platform_ == Platform::ZXSpectrum && near(speed, 1.0, 0.12) &&
+                   near(found.zero / speed, kRomZeroBitPulse, 0.15) &&
+                   near(found.one / speed, kRomOneBitPulse, 0.15) && image.used_bits == 8;
+  if (image.standard) {
+    image.pilot = kRomPilotPulse;
+    image.sync1 = kRomSyncFirstPulse;
+    image.sync2 = kRomSyncSecondPulse;
+    image.zero = kRomZeroBitPulse;
+    image.one = kRomOneBitPulse;
+    image.pilot_pulses = image.data[0] < 0x80 ? kRomHeaderPilotPulses : kRomDataPilotPulses;
+  }
+  if (platform_ == Platform::AmstradCPC) {
+    found.checksum = cpc_checksum(image.data);
+    // The record's own line, when its bytes make one (the trailer's length as written).
+    if (auto line = cpc_detail_line(image.data)) found.detail = std::move(*line);
+  } else {
+    found.checksum = spectrum_checksum(image.data, image.standard);
+  }
+  if (!inverted_) inverted_ = !image.first_level_high;
+  found.image = std::move(image);
+  blocks_.push_back(std::move(found));
+  block_.clear();
+  gap_.clear();
+  run_count_ = 0;
+}
+
+void BlockFinder::add_pause(double t_states) {
+  if (blocks_.empty()) return;  // quiet before the first block is not kept
+  FoundBlock& last = blocks_.back();
+  std::uint16_t& pause =
+      std::visit([](auto& image) -> std::uint16_t& { return image.pause_ms; }, last.image);
+  pause = static_cast<std::uint16_t>(
+      std::min<double>(65535.0, pause + std::round(t_states / (kClockHz / 1000))));
+}
+
+void BlockFinder::flush_gap(std::size_t end, float next_level) {
+  if (end == 0) return;
+  float reference = std::max(next_level, blocks_.empty() ? 0.0f : blocks_.back().level);
+  if (reference == 0) {
+    for (std::size_t i = 0; i < end; ++i) reference = std::max(reference, gap_[i].peak);
+  }
+  std::size_t first = end, last = 0, strong = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (gap_[i].peak >= kStrong * reference && !gap_[i].unterminated) {
+      first = std::min(first, i);
+      last = i;
+      ++strong;
+    }
+  }
+  if (strong < kMinRawPulses) {
+    double quiet = 0;
+    for (std::size_t i = 0; i < end; ++i) quiet += gap_[i].t_states;
+    add_pause(quiet);
+    return;
+  }
+  double before = 0, after = 0;
+  for (std::size_t i = 0; i < first; ++i) before += gap_[i].t_states;
+  for (std::size_t i = last + 1; i < end; ++i) after += gap_[i].t_states;
+  add_pause(before);
+  FoundBlock found;
+  PulsesImage image;
+  image.sample_rate = sample_rate_;
+  image.first_level_high = gap_[first].high;
+  double peaks = 0;
+  for (std::size_t i = first; i <= last; ++i) {
+    image.pulses.push_back(
+        static_cast<std::uint32_t>(std::clamp(std::lround(gap_[i].t_states), 1L, 0x7FFFFFFFL)));
+    peaks += gap_[i].peak;
+  }
+  found.level = static_cast<float>(peaks / static_cast<double>(last + 1 - first));
+  found.start_seconds = gap_[first].start / kClockHz;
+  found.end_seconds = (gap_[last].start + gap_[last].t_states) / kClockHz;
+  found.image = std::move(image);
+  blocks_.push_back(std::move(found));
+  add_pause(after);
+}
+
+void BlockFinder::finish() {
+  if (state_ == State::Data) {
+    end_block();
+  } else if (state_ != State::Search) {
+    gap_ = std::move(block_);
+    block_.clear();
+  }
+  state_ = State::Search;
+  flush_gap(gap_.size(), 0);
+  gap_.clear();
+}
+
+}  // namespace zarvel

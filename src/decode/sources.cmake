@@ -1,0 +1,7 @@
+list(APPEND ZARVEL_SOURCES
+  src/decode/block_finder.cc
+  src/decode/decoder.cc
+  src/decode/edge_detector.cc
+  src/decode/filters.cc
+  src/decode/recording.cc
+)

@@ -1,0 +1,95 @@
+#include "decode/edge_detector.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "decode/filters.h"
+
+namespace zarvel {
+namespace {
+
+// A square wave of alternating pulses of `lengths` (T-states), starting high, at `amplitude`,
+// sampled at `rate` (each sample the level at its instant), then `tail` samples of silence.
+std::vector<float> square(const std::vector<double>& lengths, std::uint32_t rate, float amplitude,
+                          std::size_t tail = 0) {
+  std::vector<float> out;
+  double t = 0;
+  bool high = true;
+  const double per_sample = kClockHz / rate;
+  double edge = 0;
+  for (const double length : lengths) {
+    edge += length;
+    while (t < edge) {
+      out.push_back(high ? amplitude : -amplitude);
+      t += per_sample;
+    }
+    high = !high;
+  }
+  out.insert(out.end(), tail, 0.0f);
+  return out;
+}
+
+std::vector<Pulse> pulses_of(const std::vector<float>& samples, std::uint32_t rate,
+                             float offset = 0) {
+  BandPass filter(rate);
+  EdgeDetector edges(rate);
+  std::vector<Pulse> out;
+  for (const float sample : samples) {
+    if (auto pulse = edges.push(filter(sample + offset))) out.push_back(*pulse);
+  }
+  if (auto pulse = edges.finish()) out.push_back(*pulse);
+  return out;
+}
+
+TEST(EdgeDetector, MeasuresPulsesToAFewTStatesAtAnyLevelAndOffset) {
+  // A ROM pilot, then zero and one bits: pulses between 855 and 2168 T-states.
+  std::vector<double> lengths(400, 2168);
+  for (int i = 0; i < 100; ++i) {
+    lengths.push_back(i % 4 < 2 ? 855 : 1710);
+  }
+  struct Case {
+    std::uint32_t rate;
+    float amplitude;
+    float offset;
+  };
+  const Case cases[] = {{44100, 0.9f, 0},
+                        {44100, 0.01f, 0},
+                        {44100, 0.01f, 0.25f},
+                        {22050, 0.5f, -0.25f},
+                        {48000, -0.5f, 0}};
+  for (const Case& c : cases) {
+    const std::vector<Pulse> pulses =
+        pulses_of(square(lengths, c.rate, c.amplitude), c.rate, c.offset);
+    ASSERT_GE(pulses.size(), lengths.size() - 2) << c.rate << " " << c.amplitude;
+    // Matched from the end: the last pulse is the one the recording's end cuts. The filters
+    // need a few pulses at the start to settle.
+    double worst = 0;
+    for (std::size_t j = 1; j < lengths.size() - 20; ++j) {
+      worst = std::max(worst, std::fabs(pulses[pulses.size() - 1 - j].t_states -
+                                        lengths[lengths.size() - 1 - j]));
+    }
+    // A sample is 79 T-states at 44100 Hz: edges land well inside one.
+    EXPECT_LT(worst, 0.5 * kClockHz / c.rate) << c.rate << " " << c.amplitude << " " << c.offset;
+  }
+}
+
+TEST(EdgeDetector, PolarityComesFromTheSignal) {
+  const std::vector<double> lengths(300, 2168);
+  const std::vector<Pulse> normal = pulses_of(square(lengths, 44100, 0.5f), 44100);
+  const std::vector<Pulse> inverted = pulses_of(square(lengths, 44100, -0.5f), 44100);
+  ASSERT_GT(normal.size(), 10u);
+  ASSERT_GT(inverted.size(), 10u);
+  EXPECT_NE(normal[5].high, inverted[5].high);
+  EXPECT_NEAR(normal[5].start, inverted[5].start, 100);
+}
+
+TEST(EdgeDetector, DigitalSilenceHasNoEdges) {
+  const std::vector<Pulse> pulses = pulses_of(std::vector<float>(44100, 0.0f), 44100);
+  EXPECT_TRUE(pulses.empty());
+}
+
+}  // namespace
+}  // namespace zarvel
