@@ -219,14 +219,12 @@ Result<> decode(const DecodeOptions& options, std::FILE* report, std::FILE* json
   if (auto written = write_file(target->path, bytes); !written) return written;
 
   // The report.
-  std::size_t failed = 0, raw = 0, unchecked = 0;
+  std::size_t failed = 0, raw = 0;
   for (const FoundBlock& block : found) {
     if (block.raw()) {
       ++raw;
     } else if (block.checksum == Checksum::Failed) {
       ++failed;
-    } else if (block.checksum == Checksum::Unchecked) {
-      ++unchecked;
     }
   }
   const double seconds = static_cast<double>(decoder->samples()) / info->sample_rate;
@@ -245,7 +243,6 @@ Result<> decode(const DecodeOptions& options, std::FILE* report, std::FILE* json
       fmt::format("{} data block{} found", data_blocks, data_blocks == 1 ? "" : "s");
   if (failed > 0)
     summary += fmt::format(", {} failed {} checksum", failed, failed == 1 ? "its" : "their");
-  if (unchecked > 0) summary += fmt::format(", {} unchecked", unchecked);
   if (raw > 0) summary += fmt::format(", {} stretch{} kept raw", raw, raw == 1 ? "" : "es");
   text += fmt::format("{}; written to {}\n", summary, tape_text(target->path.string()));
   std::fputs(text.c_str(), report);

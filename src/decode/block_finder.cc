@@ -10,8 +10,11 @@
 namespace zarvel {
 namespace {
 
-// A pilot pulse may stray this far from the pilot's running mean (noise, wow).
+// A pilot pulse may stray this far from the pilot's running mean (noise, wow) while a pilot
+// is looked for; once found, its pulses hold closer, so that a ROM one bit (0.79 of a pilot
+// pulse) is not taken for one.
 constexpr double kPilotTolerance = 0.25;
+constexpr double kPilotFit = 0.15;
 // A stretch is kept raw when it holds this many pulses as strong as the blocks around it.
 constexpr std::size_t kMinRawPulses = 16;
 constexpr double kStrong = 0.5;  // of the reference level
@@ -26,11 +29,10 @@ bool near(double value, double expected, double tolerance) {
   return std::fabs(value - expected) <= tolerance * expected;
 }
 
-Checksum spectrum_checksum(std::span<const std::uint8_t> data, bool standard) {
+Checksum spectrum_checksum(std::span<const std::uint8_t> data) {
   std::uint8_t x = 0;
   for (const std::uint8_t byte : data) x ^= byte;
-  if (x == 0 && !data.empty()) return Checksum::Ok;
-  return standard ? Checksum::Failed : Checksum::Unchecked;
+  return x == 0 && !data.empty() ? Checksum::Ok : Checksum::Failed;
 }
 
 // Every whole 256-byte segment after the sync byte, each with its CRC; the trailer and any
@@ -46,17 +48,7 @@ Checksum cpc_checksum(std::span<const std::uint8_t> data) {
 
 }  // namespace
 
-const char* checksum_name(Checksum checksum) {
-  switch (checksum) {
-    case Checksum::Ok:
-      return "ok";
-    case Checksum::Failed:
-      return "failed";
-    case Checksum::Unchecked:
-      break;
-  }
-  return "unchecked";
-}
+const char* checksum_name(Checksum checksum) { return checksum == Checksum::Ok ? "ok" : "failed"; }
 
 BlockFinder::BlockFinder(Platform platform, std::uint32_t sample_rate)
     : platform_(platform), sample_rate_(sample_rate) {}
@@ -66,7 +58,6 @@ const char* BlockFinder::state_name() const {
     case State::Search:
       return "searching";
     case State::Pilot:
-    case State::Sync2:
       return "pilot";
     case State::Data:
       break;
@@ -81,15 +72,6 @@ void BlockFinder::push(const Pulse& pulse) {
       break;
     case State::Pilot:
       pilot(pulse);
-      break;
-    case State::Sync2:
-      if (pulse.t_states > 0.1 * pilot_mean_ && pulse.t_states < pilot_mean_ &&
-          !pulse.unterminated) {
-        block_.push_back(pulse);
-        state_ = State::Data;
-      } else {
-        abandon(pulse);
-      }
       break;
     case State::Data:
       data(pulse);
@@ -137,7 +119,13 @@ void BlockFinder::search(const Pulse& pulse) {
 
 void BlockFinder::pilot(const Pulse& pulse) {
   const double t = pulse.t_states;
-  if (near(t, pilot_mean_, kPilotTolerance) && !pulse.unterminated) {
+  if (near(t, pilot_mean_, kPilotFit) && !pulse.unterminated) {
+    // One or two odd pulses inside the pilot were noise: they stay in it.
+    for (const Pulse& odd : held_) {
+      block_.push_back(odd);
+      ++pilot_count_;
+    }
+    held_.clear();
     block_.push_back(pulse);
     ++pilot_count_;
     pilot_sum_ += t;
@@ -145,21 +133,29 @@ void BlockFinder::pilot(const Pulse& pulse) {
     pilot_mean_ += (t - pilot_mean_) / 64.0;  // follows a tape whose speed wavers
     return;
   }
-  if (t > 0.1 * pilot_mean_ && t < 0.8 * pilot_mean_ && !pulse.unterminated) {
-    block_.push_back(pulse);
-    state_ = State::Sync2;
+  // The sync pulses: short ones, or, where a band limit has smeared the first into the last
+  // pilot pulse, a longer one. Which pulses were sync is settled once the bits are known.
+  if (t > 0.1 * pilot_mean_ && t < 2.0 * pilot_mean_ && !pulse.unterminated) {
+    held_.push_back(pulse);
+    if (held_.size() < 3) return;
+    block_.insert(block_.end(), held_.begin(), held_.end());
+    held_.clear();
+    state_ = State::Data;
     return;
   }
+  block_.insert(block_.end(), held_.begin(), held_.end());
+  held_.clear();
   abandon(pulse);
 }
 
 void BlockFinder::data(const Pulse& pulse) {
   const double t = pulse.t_states;
-  const std::size_t data_pulses = block_.size() - pilot_count_ - 2;
-  if (pulse.unterminated && data_pulses % 2 == 1) {
+  const std::size_t after_pilot = block_.size() - pilot_count_;
+  if (pulse.unterminated && after_pilot % 2 == 1) {
     // The recording ends inside the last bit's second pulse: it is taken as long as the first.
+    // A longer one is the quiet after a closing pulse.
     const double partner = block_.back().t_states;
-    if (t >= 0.5 * partner) {
+    if (t >= 0.5 * partner && t <= 1.3 * partner) {
       Pulse closed = pulse;
       closed.t_states = partner;
       block_.push_back(closed);
@@ -167,15 +163,16 @@ void BlockFinder::data(const Pulse& pulse) {
     end_block();
     return;
   }
-  if (t > 0.1 * pilot_mean_ && t < 1.35 * pilot_mean_ && !pulse.unterminated) {
+  const double longest = after_pilot < 3 ? 2.0 : 1.35;
+  if (t > 0.1 * pilot_mean_ && t < longest * pilot_mean_ && !pulse.unterminated) {
     block_.push_back(pulse);
     return;
   }
-  end_block();
+  const bool decoded = end_block();
   // The pulse that ended the block starts the gap after it; after a decoded block it is the
   // level that closes the last bit, part of the pause rather than a signal of its own.
   Pulse closing = pulse;
-  if (state_ == State::Search && gap_.empty()) closing.peak = 0;
+  if (decoded) closing.peak = 0;
   search(closing);
 }
 
@@ -187,19 +184,46 @@ void BlockFinder::abandon(const Pulse& pulse) {
   search(pulse);
 }
 
-void BlockFinder::end_block() {
+namespace {
+
+// How unequal the two pulses of each bit are, on average over the first bits from `first`: a
+// bit's pulses are equal, so the right start gives the least.
+double pair_mismatch(const std::vector<Pulse>& pulses, std::size_t first) {
+  double sum = 0;
+  std::size_t count = 0;
+  for (std::size_t i = first; i + 1 < pulses.size() && count < 64; i += 2, ++count) {
+    const double a = pulses[i].t_states, b = pulses[i + 1].t_states;
+    sum += std::fabs(a - b) / (a + b);
+  }
+  return count ? sum / static_cast<double>(count) : 1.0;
+}
+
+}  // namespace
+
+bool BlockFinder::end_block() {
   state_ = State::Search;
-  const std::size_t first_data = pilot_count_ + 2;
+  // Two sync pulses, unless the bits pair up better after one, none or three.
+  std::size_t sync = 2;
+  double best = pair_mismatch(block_, pilot_count_ + 2) - 0.02;
+  for (const std::size_t other : {1, 0, 3}) {
+    const double mismatch = pair_mismatch(block_, pilot_count_ + other);
+    if (mismatch < best) {
+      best = mismatch;
+      sync = other;
+    }
+  }
+  const std::size_t first_data = std::min(pilot_count_ + sync, block_.size());
   std::size_t data_pulses = block_.size() - first_data;
   data_pulses -= data_pulses % 2;  // a lone last pulse is no bit
-  const std::size_t bits = data_pulses / 2;
-  if (bits < 8) {
+  std::size_t bits = data_pulses / 2;
+  const auto give_up = [&] {
     std::vector<Pulse> pulses = std::move(block_);
     block_.clear();
     gap_ = std::move(pulses);
     run_count_ = 0;
-    return;
-  }
+    return false;
+  };
+  if (bits < 8) return give_up();
   std::vector<double> pairs(bits);
   for (std::size_t i = 0; i < bits; ++i) {
     pairs[i] = block_[first_data + 2 * i].t_states + block_[first_data + 2 * i + 1].t_states;
@@ -208,6 +232,7 @@ void BlockFinder::end_block() {
   // which (the ROM's and the CPC's zero bits last less than 1.2 pilot pulses, their ones more).
   const auto [low, high] = std::minmax_element(pairs.begin(), pairs.end());
   double threshold = 1.2 * pilot_mean_;
+  double centres[2] = {*low, *high};
   if (*high > 1.4 * *low) {
     threshold = (*low + *high) / 2;
     for (int round = 0; round < 8; ++round) {
@@ -219,9 +244,23 @@ void BlockFinder::end_block() {
         ++counts[one];
       }
       if (counts[0] == 0 || counts[1] == 0) break;
-      threshold = (sums[0] / counts[0] + sums[1] / counts[1]) / 2;
+      centres[0] = sums[0] / counts[0];
+      centres[1] = sums[1] / counts[1];
+      threshold = (centres[0] + centres[1]) / 2;
     }
   }
+  // Bits at the end that fit neither class, or whose pulses differ, are the block's closing
+  // edge and what follows it, smeared by the recording.
+  while (bits > 8) {
+    const std::size_t i = bits - 1;
+    const double a = block_[first_data + 2 * i].t_states,
+                 b = block_[first_data + 2 * i + 1].t_states;
+    const double centre = centres[pairs[i] >= threshold ? 1 : 0];
+    if (std::fabs(pairs[i] - centre) <= 0.3 * centre && std::fabs(a - b) <= 0.3 * (a + b)) break;
+    --bits;
+  }
+  pairs.resize(bits);
+  data_pulses = 2 * bits;
   FoundBlock found;
   DataBlockImage image;
   image.data.assign((bits + 7) / 8, 0);
@@ -236,8 +275,9 @@ void BlockFinder::end_block() {
   found.zero = counts[0] ? sums[0] / counts[0] : (counts[1] ? sums[1] / counts[1] / 2 : 0);
   found.one = counts[1] ? sums[1] / counts[1] : found.zero * 2;
   found.pilot = pilot_sum_ / static_cast<double>(pilot_count_);
-  found.sync1 = block_[pilot_count_].t_states;
-  found.sync2 = block_[pilot_count_ + 1].t_states;
+  // Sync pulses smeared into the pilot's last pulse count as standard ones.
+  found.sync1 = sync > 0 ? block_[pilot_count_].t_states : kRomSyncFirstPulse;
+  found.sync2 = sync > 1 ? block_[pilot_count_ + 1].t_states : kRomSyncSecondPulse;
   found.pilot_pulses = pilot_count_;
   found.bits = bits;
   found.level = static_cast<float>(peak_sum_ / static_cast<double>(pilot_count_));
@@ -272,14 +312,24 @@ void BlockFinder::end_block() {
     // The record's own line, when its bytes make one (the trailer's length as written).
     if (auto line = cpc_detail_line(image.data)) found.detail = std::move(*line);
   } else {
-    found.checksum = spectrum_checksum(image.data, image.standard);
+    found.checksum = spectrum_checksum(image.data);
   }
   if (!inverted_) inverted_ = !image.first_level_high;
   found.image = std::move(image);
   blocks_.push_back(std::move(found));
-  block_.clear();
+  // The pulses after the last bit are quiet time of the pause that follows.
+  double tail = 0;
+  for (std::size_t i = first_data + data_pulses; i < block_.size(); ++i) tail += block_[i].t_states;
   gap_.clear();
+  if (tail > 0) {
+    gap_.push_back(Pulse{.t_states = tail,
+                         .high = block_.back().high,
+                         .peak = 0,
+                         .start = block_[first_data + data_pulses].start});
+  }
+  block_.clear();
   run_count_ = 0;
+  return true;
 }
 
 void BlockFinder::add_pause(double t_states) {
@@ -337,6 +387,8 @@ void BlockFinder::finish() {
   if (state_ == State::Data) {
     end_block();
   } else if (state_ != State::Search) {
+    block_.insert(block_.end(), held_.begin(), held_.end());
+    held_.clear();
     gap_ = std::move(block_);
     block_.clear();
   }

@@ -17,13 +17,14 @@
 
 namespace zarvel {
 
+// A Spectrum block's XOR of all its bytes (turbo loaders mostly keep the ROM's check), or
+// every CPC segment's CRC.
 enum class Checksum {
-  Ok,         // the ROM's XOR, or every CPC segment's CRC, holds
-  Failed,     // it does not: the bytes are kept as read
-  Unchecked,  // a turbo block whose loader's check is not known; its XOR does not hold
+  Ok,
+  Failed,  // the bytes are kept as read
 };
 
-// "ok", "failed", "unchecked".
+// "ok", "failed".
 const char* checksum_name(Checksum checksum);
 
 struct FoundBlock {
@@ -35,7 +36,7 @@ struct FoundBlock {
   double pilot = 0, sync1 = 0, sync2 = 0, zero = 0, one = 0;
   std::size_t pilot_pulses = 0;
   std::size_t bits = 0;
-  Checksum checksum = Checksum::Unchecked;
+  Checksum checksum = Checksum::Failed;
   std::string detail;  // the CPC record's line, safe to show
   float level = 0;     // the mean peak of its pilot pulses (of all pulses when kept raw)
 
@@ -63,14 +64,15 @@ class BlockFinder {
   static constexpr double kMaxPilot = 6000;  // T-states
 
  private:
-  enum class State { Search, Pilot, Sync2, Data };
+  enum class State { Search, Pilot, Data };
 
   void search(const Pulse& pulse);
   void pilot(const Pulse& pulse);
   void data(const Pulse& pulse);
   // The block under way did not decode: its pulses join the gap, which is searched again.
   void abandon(const Pulse& pulse);
-  void end_block();
+  // Makes the block of the pulses gathered; false when they hold no bytes.
+  bool end_block();
   // Classifies the gap's pulses up to `end` as quiet or kept raw; `next_level` is the level of
   // the pilot that follows, 0 at the recording's end.
   void flush_gap(std::size_t end, float next_level);
@@ -84,6 +86,7 @@ class BlockFinder {
   std::size_t run_count_ = 0;
   double run_mean_ = 0;
   std::vector<Pulse> block_;  // the pulses of the block under way
+  std::vector<Pulse> held_;   // pulses after a pilot, until they show it has ended
   std::size_t pilot_count_ = 0;
   double pilot_mean_ = 0;
   double pilot_sum_ = 0;

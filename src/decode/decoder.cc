@@ -11,12 +11,13 @@ Decoder::Decoder(Platform platform, std::uint32_t sample_rate,
       filter_(sample_rate),
       edges_(sample_rate),
       finder_(platform, sample_rate),
+      glitches_([this](const Pulse& pulse) { finder_.push(pulse); }),
       on_pulse_(std::move(on_pulse)),
       window_length_(std::max<std::uint32_t>(1, sample_rate / 100)) {}
 
 void Decoder::take(const Pulse& pulse) {
   if (on_pulse_) on_pulse_(pulse);
-  finder_.push(pulse);
+  glitches_.push(pulse);
 }
 
 void Decoder::push(std::span<const float> samples) {
@@ -38,6 +39,7 @@ void Decoder::push(std::span<const float> samples) {
 
 void Decoder::finish() {
   if (auto pulse = edges_.finish()) take(*pulse);
+  glitches_.finish();
   finder_.finish();
 }
 

@@ -13,6 +13,7 @@
 #include "decode/block_finder.h"
 #include "decode/edge_detector.h"
 #include "decode/filters.h"
+#include "decode/glitch_filter.h"
 #include "waveform/config.h"
 
 namespace zarvel {
@@ -44,6 +45,7 @@ class Decoder {
   BandPass filter_;
   EdgeDetector edges_;
   BlockFinder finder_;
+  GlitchFilter glitches_;
   std::function<void(const Pulse&)> on_pulse_;
   std::uint64_t samples_ = 0;
   // Window loudness in half-dB steps from -120 dBFS; the first bin takes everything quieter.

@@ -59,7 +59,8 @@ std::optional<Pulse> EdgeDetector::push(float sample) {
 }
 
 std::optional<Pulse> EdgeDetector::finish() {
-  const double from = edge_.value_or(0.0);
+  if (!edge_) return std::nullopt;  // silence throughout
+  const double from = *edge_;
   const double end = static_cast<double>(index_);
   if (end <= from) return std::nullopt;
   return Pulse{.t_states = (end - from) * t_states_per_sample_,

@@ -1,7 +1,9 @@
 // Finds the edges of a filtered tape signal and gives the pulses between them, in T-states of
-// the 3.5 MHz clock. The trigger has hysteresis around a level that follows the signal's own
-// amplitude, so a quiet or slowly changing recording decodes as a loud one does; an edge is
-// placed where the signal crossed zero, between samples, not where the trigger fired.
+// the 3.5 MHz clock. The trigger has hysteresis around zero, a fraction of an envelope that
+// follows the signal's own amplitude, so a quiet or slowly changing recording decodes as a loud
+// one does; the band-pass before it has taken any offset out. An edge is placed where the
+// signal crossed zero, between samples, not where the trigger fired. (A midline between the
+// last peaks, tried in its place, loses the short sync pulse after a band-limited pilot.)
 #ifndef ZARVEL_DECODE_EDGE_DETECTOR_H_
 #define ZARVEL_DECODE_EDGE_DETECTOR_H_
 
@@ -30,9 +32,10 @@ class EdgeDetector {
   // The pulse still running at the recording's end, if any edge was seen.
   std::optional<Pulse> finish();
 
-  // The amplitude the trigger follows, and its threshold: a fraction of it.
+  // The amplitude the trigger follows, and its threshold: a fraction of it. A larger one
+  // misses short pulses that a band limit has flattened; a smaller one lets noise through.
   float envelope() const { return static_cast<float>(envelope_); }
-  static constexpr double kHysteresis = 0.3;
+  static constexpr double kHysteresis = 0.15;
   // Signals below this (about -90 dBFS) are silence, whatever the envelope.
   static constexpr double kFloor = 3e-5;
 

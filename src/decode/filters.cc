@@ -48,6 +48,7 @@ float Biquad::operator()(float x) {
 BandPass::BandPass(std::uint32_t sample_rate)
     : dc_(sample_rate),
       high_(Biquad::Kind::HighPass, sample_rate, kHighPassHz),
-      low_(Biquad::Kind::LowPass, sample_rate, std::min(kLowPassHz, 0.42 * sample_rate)) {}
+      low1_(Biquad::Kind::LowPass, sample_rate, std::min(kLowPassHz, 0.42 * sample_rate)),
+      low2_(Biquad::Kind::LowPass, sample_rate, std::min(kLowPassHz, 0.42 * sample_rate)) {}
 
 }  // namespace zarvel

@@ -34,21 +34,23 @@ class Biquad {
   double z1_ = 0, z2_ = 0;
 };
 
-// DC removal, then a high-pass at 100 Hz and a low-pass at 5 kHz (lower when the rate needs
-// it): pulses of tape loaders last from about 100 µs to 1 ms, so their fundamentals lie
-// between 500 Hz and 5 kHz.
+// DC removal, then a high-pass at 50 Hz and a fourth-order low-pass at 4.5 kHz (lower when
+// the rate needs it): pulses of tape loaders last from about 150 µs to 1 ms, so their
+// fundamentals lie between 500 Hz and 3.5 kHz. The high-pass stays low because every
+// high-pass lets the level sag through a long pulse.
 class BandPass {
  public:
   explicit BandPass(std::uint32_t sample_rate);
-  float operator()(float x) { return low_(high_(dc_(x))); }
+  float operator()(float x) { return low2_(low1_(high_(dc_(x)))); }
 
-  static constexpr double kHighPassHz = 100.0;
-  static constexpr double kLowPassHz = 5000.0;
+  static constexpr double kHighPassHz = 50.0;
+  static constexpr double kLowPassHz = 4500.0;
 
  private:
   DcBlocker dc_;
   Biquad high_;
-  Biquad low_;
+  Biquad low1_;
+  Biquad low2_;
 };
 
 }  // namespace zarvel

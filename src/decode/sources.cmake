@@ -3,5 +3,6 @@ list(APPEND ZARVEL_SOURCES
   src/decode/decoder.cc
   src/decode/edge_detector.cc
   src/decode/filters.cc
+  src/decode/glitch_filter.cc
   src/decode/recording.cc
 )

@@ -12,23 +12,24 @@ namespace zarvel {
 namespace {
 
 // A square wave of alternating pulses of `lengths` (T-states), starting high, at `amplitude`,
-// sampled at `rate` (each sample the level at its instant), then `tail` samples of silence.
+// sampled at `rate` (each sample the level at its instant). `sampled` gets the pulse lengths
+// as the samples hold them: each edge falls on the first sample after it.
 std::vector<float> square(const std::vector<double>& lengths, std::uint32_t rate, float amplitude,
-                          std::size_t tail = 0) {
+                          std::vector<double>* sampled = nullptr) {
   std::vector<float> out;
-  double t = 0;
   bool high = true;
   const double per_sample = kClockHz / rate;
   double edge = 0;
+  std::size_t previous = 0;
   for (const double length : lengths) {
     edge += length;
-    while (t < edge) {
+    while (static_cast<double>(out.size()) * per_sample < edge) {
       out.push_back(high ? amplitude : -amplitude);
-      t += per_sample;
     }
+    if (sampled) sampled->push_back(static_cast<double>(out.size() - previous) * per_sample);
+    previous = out.size();
     high = !high;
   }
-  out.insert(out.end(), tail, 0.0f);
   return out;
 }
 
@@ -61,17 +62,18 @@ TEST(EdgeDetector, MeasuresPulsesToAFewTStatesAtAnyLevelAndOffset) {
                         {22050, 0.5f, -0.25f},
                         {48000, -0.5f, 0}};
   for (const Case& c : cases) {
+    std::vector<double> sampled;
     const std::vector<Pulse> pulses =
-        pulses_of(square(lengths, c.rate, c.amplitude), c.rate, c.offset);
+        pulses_of(square(lengths, c.rate, c.amplitude, &sampled), c.rate, c.offset);
     ASSERT_GE(pulses.size(), lengths.size() - 2) << c.rate << " " << c.amplitude;
     // Matched from the end: the last pulse is the one the recording's end cuts. The filters
     // need a few pulses at the start to settle.
     double worst = 0;
     for (std::size_t j = 1; j < lengths.size() - 20; ++j) {
       worst = std::max(worst, std::fabs(pulses[pulses.size() - 1 - j].t_states -
-                                        lengths[lengths.size() - 1 - j]));
+                                        sampled[sampled.size() - 1 - j]));
     }
-    // A sample is 79 T-states at 44100 Hz: edges land well inside one.
+    // Edges land within half a sample (79 T-states at 44100 Hz), the filters' smear included.
     EXPECT_LT(worst, 0.5 * kClockHz / c.rate) << c.rate << " " << c.amplitude << " " << c.offset;
   }
 }
@@ -80,10 +82,16 @@ TEST(EdgeDetector, PolarityComesFromTheSignal) {
   const std::vector<double> lengths(300, 2168);
   const std::vector<Pulse> normal = pulses_of(square(lengths, 44100, 0.5f), 44100);
   const std::vector<Pulse> inverted = pulses_of(square(lengths, 44100, -0.5f), 44100);
-  ASSERT_GT(normal.size(), 10u);
-  ASSERT_GT(inverted.size(), 10u);
-  EXPECT_NE(normal[5].high, inverted[5].high);
-  EXPECT_NEAR(normal[5].start, inverted[5].start, 100);
+  // The pulse that starts about 100 pulses in: high in one, low in the other.
+  const auto level_at = [](const std::vector<Pulse>& pulses) {
+    for (const Pulse& pulse : pulses) {
+      if (pulse.start > 99.5 * 2168) return pulse.high;
+    }
+    ADD_FAILURE() << "no pulse";
+    return false;
+  };
+  EXPECT_TRUE(level_at(normal));
+  EXPECT_FALSE(level_at(inverted));
 }
 
 TEST(EdgeDetector, DigitalSilenceHasNoEdges) {

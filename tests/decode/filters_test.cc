@@ -40,7 +40,7 @@ TEST(BandPass, KeepsTheTapeBandAndDropsHumAndHiss) {
     double min_gain, max_gain;
   };
   const Case cases[] = {
-      {44100, 20, 0.0, 0.1},      // hum
+      {44100, 20, 0.0, 0.2},      // hum
       {44100, 800, 0.95, 1.05},   // a ROM pilot tone
       {44100, 2000, 0.9, 1.05},   // a ROM zero bit
       {44100, 15000, 0.0, 0.15},  // hiss

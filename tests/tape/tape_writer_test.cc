@@ -60,7 +60,7 @@ TEST(TapeWriter, TzxHoldsEveryKindAndReadsBack) {
                                   "StandardSpeedDataBlock: 5 bytes, pause 1000ms",
                                   "TurboSpeedDataBlock:     2 bytes, pause    20ms (pilot: "
                                   "1500*1001; sync 400+450; 0/1: 500/1000; used_bits: 5)",
-                                  "CSWRecording: 5 pulses, 44100 Hz, Z-RLE, pause 300ms",
+                                  "CSWRecording: 5 pulses at 44100 Hz, Z-RLE, pause 300ms",
                               }));
 }
 
@@ -88,14 +88,13 @@ TEST(TapeWriter, PzxKeepsPulsesLevelsAndPauses) {
   const testing::ReadTape read = read_back(*image, ".pzx", dir);
   EXPECT_EQ(read.report, "");
   EXPECT_EQ(texts(read.tape), (std::vector<std::string>{
-                                  "PZXHeader: version 1.0",
-                                  "PZXPulses: 3226 pulses in 4 runs (6994369 T-states)",
-                                  "PZXData:     5 bytes, 40 bits from high (0: 855,855; 1: "
-                                  "1710,1710)",
+                                  "PZXPulses: 3226 pulses in 4 runs (6988866 T-states)",
+                                  "PZXData:     5 bytes, 40 bits from low (0: 855,855; 1: "
+                                  "1710,1710; tail 0)",
                                   "PZXPause: 3500000 T-states (1000.0ms) low",
                                   "PZXPulses: 1003 pulses in 3 runs (1502350 T-states)",
-                                  "PZXData:     2 bytes, 13 bits from low (0: 500,500; 1: "
-                                  "1000,1000)",
+                                  "PZXData:     2 bytes, 13 bits from high (0: 500,500; 1: "
+                                  "1000,1000; tail 0)",
                                   "PZXPause: 70000 T-states (20.0ms) low",
                                   "PZXPulses: 6 pulses in 5 runs (43500 T-states)",
                                   "PZXPause: 1050000 T-states (300.0ms) low",
@@ -114,7 +113,7 @@ TEST(TapeWriter, CswFileOfEncodedPulsesReadsBack) {
   const testing::ReadTape read = read_back(csw_file_image(44100, true, count, *zrle), ".csw", dir);
   EXPECT_EQ(read.report, "");
   EXPECT_EQ(texts(read.tape),
-            (std::vector<std::string>{"CSWRecording: 10000 pulses, 44100 Hz, Z-RLE, pause 0ms"}));
+            (std::vector<std::string>{"CSWRecording: 10000 pulses at 44100 Hz, Z-RLE, pause 0ms"}));
 }
 
 }  // namespace
