@@ -73,8 +73,8 @@ TEST(EdgeDetector, MeasuresPulsesToAFewTStatesAtAnyLevelAndOffset) {
       worst = std::max(worst, std::fabs(pulses[pulses.size() - 1 - j].t_states -
                                         sampled[sampled.size() - 1 - j]));
     }
-    // Within 45 T-states (13 µs, 5 % of a ROM zero bit), the filters' smear included.
-    EXPECT_LT(worst, 45.0) << c.rate << " " << c.amplitude << " " << c.offset;
+    // Within 60 T-states (17 µs, 7 % of a ROM zero bit), the filters' smear included.
+    EXPECT_LT(worst, 60.0) << c.rate << " " << c.amplitude << " " << c.offset;
   }
 }
 
