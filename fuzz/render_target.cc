@@ -166,6 +166,13 @@ void render(const TzxData& tape, const ConfigRef& config, const std::vector<std:
       drain(*waveform);
     }
   }
+  // The closing edge the signal ends with where it stands, whether or not that is the end.
+  if (WaveformPtr edge = signal.close()) {
+    look_at(*edge);
+    check_fill_matches_next(*edge);
+    seek_around(*edge);
+    drain(*edge);
+  }
 }
 
 }  // namespace

@@ -119,6 +119,20 @@ BlockIdentity identify(const Block& block) {
   return {block.id(), entry ? entry->name : "Undefined", std::nullopt};
 }
 
+// The waveforms listed under a block: as heard when following the flow, else from the high
+// level as the block gives them alone. Either way the last block heard is followed by the
+// tape's closing edge, which depends on every block before it.
+std::vector<WaveformPtr> listed_waveforms(TapeSignal& signal, const Block& block,
+                                          const ConfigRef& config, bool follow_flow, bool last) {
+  if (follow_flow) return signal.next(block, last);
+  std::vector<WaveformPtr> waveforms = block.waveforms(config, true);
+  (void)signal.next(block);
+  if (last) {
+    if (WaveformPtr edge = signal.close()) waveforms.push_back(std::move(edge));
+  }
+  return waveforms;
+}
+
 // The listing as one JSON document, the blocks in `order` (their waveforms as heard when
 // following the flow). Each block is written as soon as it is made, so a tape of a million
 // blocks never sits in memory as one tree.
@@ -137,7 +151,9 @@ void list_json(Listing& listing, const std::string& file_name, const ConfigRef& 
   std::vector<float> scratch(waveforms ? 32768 : 0);
   TapeSignal signal(config);
   bool first = true;
-  for (const std::size_t i : order) {
+  for (FlowCursor at = order.begin(); at != order.end();) {
+    const std::size_t i = *at;
+    const bool last = ++at == order.end();
     const Block& block = *tape.blocks[i];
     nlohmann::ordered_json json;
     json["number"] = i + 1;
@@ -152,7 +168,7 @@ void list_json(Listing& listing, const std::string& file_name, const ConfigRef& 
     if (waveforms) {
       json["waveforms"] = nlohmann::ordered_json::array();
       for (const WaveformPtr& waveform :
-           follow_flow ? signal.next(block) : block.waveforms(config, true)) {
+           listed_waveforms(signal, block, config, follow_flow, last)) {
         json["waveforms"].push_back(waveform_json(*waveform, scratch));
       }
     }
@@ -177,16 +193,16 @@ Result<> inspect(const std::string& file_name, const ConfigRef& config, bool wav
   listing.line(fmt::format("Platform:  {}", platform_name(config->platform)));
   listing.line(fmt::format("Header:   {}", header_text(tape.header)));
   const std::size_t count = tape.blocks.size();
-  // In file order every block's waveforms are built from the high level; a followed flow is
-  // listed as it is heard, each block where the blocks heard before it left the signal.
   TapeSignal signal(config);
-  for (const std::size_t i : *order) {
+  for (FlowCursor at = order->begin(); at != order->end();) {
+    const std::size_t i = *at;
+    const bool last = ++at == order->end();
     const Block& block = *tape.blocks[i];
     listing.line(fmt::format("Block {:3}/{:3}: {}", i + 1, count, block.text()));
     block.add_details(listing);
     if (waveforms) {
       for (const WaveformPtr& waveform :
-           follow_flow ? signal.next(block) : block.waveforms(config, true)) {
+           listed_waveforms(signal, block, config, follow_flow, last)) {
         listing.line(fmt::format("  Waveform: {}", waveform->text()));
       }
     }

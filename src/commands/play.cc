@@ -1,5 +1,6 @@
 #include "commands/play.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -31,13 +32,12 @@ class CollectedLines final : public LineSink {
 // Whether any block heard gives a waveform that lasts some time.
 bool has_sound(const std::vector<BlockPtr>& blocks, const PlayOrder& order,
                const ConfigRef& config) {
-  TapeSignal signal(config);
-  for (const std::size_t index : order.flow) {
-    for (const WaveformPtr& waveform : signal.next(*blocks[index])) {
-      if (waveform->duration().value_or(Duration::zero()) > Duration::zero()) return true;
-    }
-  }
-  return false;
+  return !hear_each(config, blocks, order.flow,
+                    [](std::size_t, const std::vector<WaveformPtr>& waveforms) {
+                      return std::none_of(waveforms.begin(), waveforms.end(), [](const auto& w) {
+                        return w->duration().value_or(Duration::zero()) > Duration::zero();
+                      });
+                    });
 }
 
 TerminalResult<void> insert_lines(InlineView& view, const std::vector<Line>& lines) {

@@ -70,14 +70,16 @@ TapePlayer::TapePlayer(std::unique_ptr<AudioSink> sink, ConfigRef config,
   update_position();
 }
 
-const TapePlayer::BlockSound& TapePlayer::sound(std::size_t number, TapeSignal::State state) const {
-  const std::size_t key = number * 4 + (state.level ? 2 : 0) + (state.pulse_open ? 1 : 0);
+const TapePlayer::BlockSound& TapePlayer::sound(std::size_t number, TapeSignal::State state,
+                                                bool last) const {
+  const std::size_t key =
+      number * 8 + (last ? 4 : 0) + (state.level ? 2 : 0) + (state.pulse_open ? 1 : 0);
   auto [at, added] = sounds_.try_emplace(key);
   BlockSound& heard = at->second;
   if (added) {
     TapeSignal signal(config_, state);
     // Built here only to be measured; they are built again when the sound reaches them.
-    for (const WaveformPtr& waveform : signal.next(*tape_blocks_[number])) {
+    for (const WaveformPtr& waveform : signal.next(*tape_blocks_[number], last)) {
       const Duration duration =
           std::max(waveform->duration().value_or(Duration::zero()), Duration::zero());
       heard.duration = saturating_add(heard.duration, duration);
@@ -238,7 +240,7 @@ TapePlayer::BuiltBlock& TapePlayer::built_block(std::size_t waveform) const {
   if (added) {
     TapeSignal signal(config_, holder.state);
     built.first = holder.first_waveform;
-    built.pristine = signal.next(*tape_blocks_[*holder.cursor]);
+    built.pristine = signal.next(*tape_blocks_[*holder.cursor], is_last(holder));
     for (const WaveformPtr& waveform : built.pristine) built.working.push_back(waveform->clone());
   }
   return built;

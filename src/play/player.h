@@ -139,9 +139,13 @@ class TapePlayer {
   // one before it, so the time line costs memory by the file, not by the length of the flow.
   static constexpr std::size_t kMarkSpacing = 1024;
 
-  // The sound of tape block `number` heard from `state`, worked out once.
-  const BlockSound& sound(std::size_t number, TapeSignal::State state) const;
-  const BlockSound& sound(const Place& place) const { return sound(*place.cursor, place.state); }
+  // The sound of tape block `number` heard from `state`, worked out once; as the last block
+  // played, with the tape's closing edge.
+  const BlockSound& sound(std::size_t number, TapeSignal::State state, bool last) const;
+  const BlockSound& sound(const Place& place) const {
+    return sound(*place.cursor, place.state, is_last(place));
+  }
+  bool is_last(const Place& place) const { return place.index + 1 == block_count(); }
   // The place of the played block after `place`'s.
   void step(Place& place) const;
   // Played block `index`'s place; requires index < block_count().

@@ -25,4 +25,20 @@ std::vector<WaveformPtr> TapeSignal::next(const Block& block) {
   return waveforms;
 }
 
+std::vector<WaveformPtr> TapeSignal::last(const Block& block) {
+  std::vector<WaveformPtr> waveforms = next(block);
+  if (WaveformPtr edge = close()) waveforms.push_back(std::move(edge));
+  return waveforms;
+}
+
+WaveformPtr TapeSignal::close() {
+  if (!state_.pulse_open) return nullptr;
+  // A pause of one millisecond, all of it the edge: the level after a pulse is already the
+  // opposite of that pulse's.
+  std::unique_ptr<PauseWaveform> edge = PauseWaveform::silent(config_, 1);
+  edge->open_with_edge(state_.level);
+  state_.pulse_open = false;
+  return edge;
+}
+
 }  // namespace zarvel

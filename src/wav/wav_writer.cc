@@ -57,13 +57,15 @@ template <typename Use>
 tl::expected<void, std::string> each_waveform(const ConfigRef& config,
                                               const std::vector<BlockPtr>& blocks,
                                               const TapeFlow& order, Use use) {
-  TapeSignal signal(config);
-  for (const std::size_t index : order) {
-    for (const WaveformPtr& waveform : signal.next(*blocks[index])) {
-      if (auto used = use(*waveform); !used) return used;
+  tl::expected<void, std::string> result;
+  hear_each(config, blocks, order, [&](std::size_t, const std::vector<WaveformPtr>& waveforms) {
+    for (const WaveformPtr& waveform : waveforms) {
+      result = use(*waveform);
+      if (!result) return false;
     }
-  }
-  return {};
+    return true;
+  });
+  return result;
 }
 
 tl::unexpected<std::string> write_failure(const std::string& error) {

@@ -92,9 +92,10 @@ TEST(ConvertCommand, WritesMono16BitWavOfTheSignal) {
   EXPECT_EQ(wav.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
   // Three pilot pulses from high; the pause opens with 1 ms (44 samples) low, the edge that
   // ends the last pulse, then 1 ms of silence; then two pulses continuing from the level the
-  // tone left (low after an odd count).
+  // tone left (low after an odd count), and 1 ms low that ends the tape's last pulse.
   const std::vector<std::pair<short, std::size_t>> expected = {
-      {32767, 27}, {-32767, 27}, {32767, 27}, {-32767, 44}, {0, 44}, {-32767, 8}, {32767, 9}};
+      {32767, 27}, {-32767, 27}, {32767, 27}, {-32767, 44},
+      {0, 44},     {-32767, 8},  {32767, 9},  {-32767, 44}};
   EXPECT_EQ(runs(wav.samples), expected);
 }
 
@@ -103,12 +104,13 @@ TEST(ConvertCommand, RateAndSpeedScaleThePulses) {
     std::vector<std::string> options;
     int rate;
     std::size_t pulse;
+    std::size_t closing;  // the millisecond that ends the last pulse; none after no pulse
   };
-  const Case cases[] = {{{}, 44100, 27},
-                        {{"-s", "22050"}, 22050, 14},
-                        {{"-d", "100"}, 44100, 55},
-                        {{"--playback-duration-percent=-50"}, 44100, 14},
-                        {{"--playback-duration-percent=-100"}, 44100, 0}};
+  const Case cases[] = {{{}, 44100, 27, 44},
+                        {{"-s", "22050"}, 22050, 14, 22},
+                        {{"-d", "100"}, 44100, 55, 44},
+                        {{"--playback-duration-percent=-50"}, 44100, 14, 44},
+                        {{"--playback-duration-percent=-100"}, 44100, 0, 0}};
   const auto tape = TapeBuilder().header().pure_tone(2168, 2).write();
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.options));
@@ -119,7 +121,7 @@ TEST(ConvertCommand, RateAndSpeedScaleThePulses) {
     ASSERT_EQ(run_zarvel(args).status, 0);
     const Wav wav = read_wav(dir.path() / "o.wav");
     EXPECT_EQ(wav.info.samplerate, c.rate);
-    ASSERT_EQ(wav.samples.size(), 2 * c.pulse);
+    ASSERT_EQ(wav.samples.size(), 2 * c.pulse + c.closing);
   }
 }
 
@@ -142,10 +144,11 @@ TEST(ConvertCommand, FollowFlowRepeatsAndSkipsBlocks) {
             0);
   ASSERT_EQ(run_zarvel({"convert", "-o", in_file_order.string(), tape.string()}).status, 0);
   const std::vector<std::pair<short, std::size_t>> three_tones_then_pulse = {
-      {32767, 27}, {-32767, 27}, {32767, 27}, {-32767, 8}};
+      {32767, 27}, {-32767, 27}, {32767, 27}, {-32767, 8}, {32767, 44}};
   EXPECT_EQ(runs(read_wav(followed).samples), three_tones_then_pulse);
   const auto file_order_runs = runs(read_wav(in_file_order).samples);
-  ASSERT_EQ(file_order_runs.size(), 7u);  // one long pulse, five short ones, the last pulse
+  // One long pulse, five short ones, the last pulse and the millisecond that ends it.
+  ASSERT_EQ(file_order_runs.size(), 8u);
   EXPECT_EQ(file_order_runs[0].second, 27u);
   EXPECT_EQ(file_order_runs[1].second, 11u);
 }
@@ -174,8 +177,10 @@ TEST(ConvertCommand, SharedFlowTapesConvert) {
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     ASSERT_EQ(run_zarvel({"convert", "-o", in_file_order.string(), tape.string()}).status, 0);
-    EXPECT_EQ(read_wav(followed).samples.size() * c.per,
-              read_wav(in_file_order).samples.size() * c.times);
+    // Both orders end on an open pulse, closed by the same millisecond, which repeats with
+    // neither loop nor jump.
+    EXPECT_EQ((read_wav(followed).samples.size() - 44) * c.per,
+              (read_wav(in_file_order).samples.size() - 44) * c.times);
   }
 }
 
@@ -375,7 +380,7 @@ TEST(ConvertCommand, WritesIntoDevicesAndFifosDirectly) {
   const auto result = run_zarvel({"convert", "-o", fifo.string(), tape.string()});
   reader.join();
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(received.size(), 44u + 2 * 81);
+  EXPECT_EQ(received.size(), 44u + 2 * (81 + 44));
   EXPECT_EQ(received.substr(0, 4), "RIFF");
   ASSERT_EQ(stat(fifo.c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));

@@ -58,7 +58,9 @@ TEST(InspectListing, DetailLinesComeBeforeWaveformLines) {
             "               16: x\n"
             "  Waveform: EmptyWaveform\n"
             "Block   2/  2: PureTone: 2168*3\n"
-            "  Waveform: PilotWaveform:       1 /      3 pulses\n");
+            "  Waveform: PilotWaveform:       1 /      3 pulses\n"
+            // The millisecond that ends the tape's last pulse.
+            "  Waveform: PauseWaveform:       0 /     44 samples\n");
 }
 
 TEST(InspectListing, WithoutTheFlagNoWaveformLines) {

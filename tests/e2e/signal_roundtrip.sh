@@ -18,7 +18,8 @@
 # What the decoder needs, measured with audio2tape 1.4.3:
 # - silence before the first pilot (0.5 s here);
 # - an edge after the last data bit: without one the last block is lost. So a burst of pulses
-#   follows the signal, starting at the level opposite to the last level the signal held;
+#   follows the signal after a little silence, starting at the level opposite to the last
+#   level the signal held;
 #   it is too short to make a byte, so it adds nothing to the tape;
 # - an edge that ends the last pulse of every data block. A data block's own pause gives one
 #   (the silent pause of a turbo block opens with a millisecond at the opposite level for
@@ -169,14 +170,18 @@ if [ "$last" -eq 0 ]; then
   echo "FAIL $name: the signal holds no sample but silence"
   exit 1
 fi
-# Four pulses about as long as a ROM 0 bit's, starting opposite to that level, then half a second
-# of silence.
+# A tenth of a second of silence, then four pulses about as long as a ROM 0 bit's, starting
+# opposite to that level, then half a second of silence. The silence comes first because a tape
+# that ends on a pulse ends with a millisecond at the opposite level, the edge that closes that
+# pulse: a burst straight after it makes that millisecond a pulse the decoder reads as a broken
+# bit, and the block is lost; after a pause, that millisecond runs into silence as here.
 rate=$(soxi -r "$work/signal.wav")
 samples=$(((rate + 2000) / 4000))
 high='\xff\x7f' low='\x01\x80'
 if [ "$last" -gt 0 ]; then first=$low second=$high; else first=$high second=$low; fi
 pulse() { for ((s = 0; s < samples; s++)); do printf '%b' "$1"; done; }
 {
+  head -c $((rate / 10 * 2)) /dev/zero
   for _ in 1 2; do pulse "$first"; pulse "$second"; done
   head -c "$rate" /dev/zero
 } >"$work/burst.raw"

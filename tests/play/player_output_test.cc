@@ -59,7 +59,7 @@ TEST(PlayerOnSourceQueue, RendersTheTapeAndRestartsItAtASoughtBlock) {
   blocks.push_back(std::make_unique<ToneBlock>(1710, 2));  // 22
   const auto queue = std::make_shared<SourceQueue>();
   TapePlayer player(std::make_unique<QueueSink>(queue), make_config(), blocks);
-  EXPECT_EQ(player.queued(), 4u);
+  EXPECT_EQ(player.queued(), 5u);  // with the millisecond that ends the last pulse
   EXPECT_EQ(render(*queue, 10), std::vector<float>(10, kSilence));  // paused
 
   player.play();
@@ -67,6 +67,7 @@ TEST(PlayerOnSourceQueue, RendersTheTapeAndRestartsItAtASoughtBlock) {
   add_pulses(expected, 27, 3, true);
   add_pulses(expected, 8, 2, false);  // an odd count leaves the level low
   add_pulses(expected, 22, 2, false);
+  expected.insert(expected.end(), 44, kLow);
   expected.resize(expected.size() + 20, kSilence);
   std::vector<float> heard = render(*queue, 50);
   for (const float sample : render(*queue, expected.size() - 50)) heard.push_back(sample);
@@ -80,6 +81,7 @@ TEST(PlayerOnSourceQueue, RendersTheTapeAndRestartsItAtASoughtBlock) {
   expected.clear();
   add_pulses(expected, 8, 2, false);
   add_pulses(expected, 22, 2, false);
+  expected.insert(expected.end(), 44, kLow);
   EXPECT_EQ(render(*queue, expected.size()), expected);
 }
 

@@ -2,6 +2,7 @@
 // block's first pulse or the opening of a pause command.
 #include "signal/tape_signal.h"
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <vector>
@@ -114,6 +115,69 @@ TEST(TapeSignal, PauseCommandEndsAnOpenPulse) {
     ASSERT_NE(edge == 0.0f, c.edge);
     for (std::size_t i = 0; i < 44; ++i) ASSERT_EQ(pause[i], edge) << "sample " << i;
     for (std::size_t i = 44; i < pause.size(); ++i) ASSERT_EQ(pause[i], 0.0f) << "sample " << i;
+  }
+}
+
+// The end of the tape closes a pulse that no pause has closed with a millisecond at the
+// opposite level, as a pause command would; a tape that ends in a pause or in silence ends as
+// it is. The edge comes after the last block's own samples and nowhere else.
+TEST(TapeSignal, LastOpenPulseIsClosedAtTheEnd) {
+  const Bytes one = {0xFF};
+  struct Case {
+    const char* name;
+    TapeBuilder tape;
+    bool edge;
+  };
+  const Case cases[] = {
+      {"standard, no pause", TapeBuilder().standard(one, 0), true},
+      {"standard from low, no pause", TapeBuilder().set_signal_level(0).standard(one, 0), true},
+      {"turbo, no pause", TapeBuilder().turbo(2168, 667, 735, 855, 1710, 3223, 8, 0, one), true},
+      {"pure tone, odd count", TapeBuilder().pure_tone(2168, 5), true},
+      {"pure tone, even count", TapeBuilder().pure_tone(2168, 4), true},
+      {"pulse sequence", TapeBuilder().pulse_sequence({667, 735}), true},
+      {"direct recording, last sample high", TapeBuilder().direct(79, 0, 8, Bytes{0x01}), true},
+      {"direct recording, last sample low", TapeBuilder().direct(79, 0, 8, Bytes{0xFE}), true},
+      {"blocks without sound after it",
+       TapeBuilder().standard(one, 0).text_description("x").group_start("g").group_end(), true},
+      {"standard with a pause", TapeBuilder().standard(one, 1000), false},
+      {"turbo with a pause", TapeBuilder().turbo(2168, 667, 735, 855, 1710, 3223, 8, 1, one),
+       false},
+      {"pause command last", TapeBuilder().standard(one, 0).pause(5), false},
+      {"nothing heard", TapeBuilder().text_description("x"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TapeBuilder tape = TapeBuilder().header();
+    tape.raw(c.tape.bytes());
+    const auto file = tape.write();
+    const testing::ReadTape read = testing::read_tape(file.path());
+    ASSERT_EQ(read.report, "");
+    const auto blocks = block_samples(tape);
+    std::vector<std::vector<float>> heard;
+    const TapeFlow order = TapeFlow::file_order(read.tape.blocks.size());
+    ASSERT_TRUE(hear_each(make_config(), read.tape.blocks, order,
+                          [&](std::size_t, const std::vector<WaveformPtr>& waveforms) {
+                            std::vector<float>& samples = heard.emplace_back();
+                            for (const WaveformPtr& waveform : waveforms) {
+                              while (const auto sample = waveform->next()) {
+                                samples.push_back(*sample);
+                              }
+                            }
+                            return true;
+                          }));
+    ASSERT_EQ(heard.size(), blocks.size());
+    for (std::size_t i = 0; i + 1 < blocks.size(); ++i) EXPECT_EQ(heard[i], blocks[i]);
+    const std::vector<float>& own = blocks.back();
+    const std::vector<float>& last = heard.back();
+    ASSERT_EQ(last.size(), own.size() + (c.edge ? 44u : 0u));
+    EXPECT_TRUE(std::equal(own.begin(), own.end(), last.begin()));
+    if (c.edge) {
+      const float before = last_before(blocks, blocks.size());
+      ASSERT_NE(before, 0.0f);
+      for (std::size_t i = own.size(); i < last.size(); ++i) {
+        ASSERT_EQ(last[i], -before) << "sample " << i;
+      }
+    }
   }
 }
 
