@@ -112,12 +112,13 @@ for minutes in 1 5; do
   sox -q "$work/all.wav" "$work/long.wav" repeat 10 trim 0 "$((minutes * 60))"
   /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$zarvel" decode "$work/long.wav" \
     -o "$work/long.tzx" >/dev/null 2>&1 || true
-  read -r wall user sys rss <"$work/time"
+  # time puts a line of its own first when the status is not 0.
+  read -r wall user sys rss < <(tail -n 1 "$work/time")
   echo "decode of $minutes min at 44100 Hz: ${wall} s wall, ${user} s user + ${sys} s system, peak ${rss} KB"
   if ((have_audio2tape)); then
     /usr/bin/time -f "%e %M" -o "$work/time" audio2tape "$work/long.wav" "$work/theirs.tzx" \
       >/dev/null 2>&1 || true
-    read -r wall rss <"$work/time"
+    read -r wall rss < <(tail -n 1 "$work/time")
     echo "  audio2tape on the same: ${wall} s wall, peak ${rss} KB"
   fi
 done

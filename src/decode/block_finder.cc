@@ -85,8 +85,13 @@ void BlockFinder::search(const Pulse& pulse) {
   const bool in_range = t >= kMinPilot && t <= kMaxPilot && !pulse.unterminated;
   if (run_count_ > 0 && in_range && near(t, run_mean_, kPilotTolerance)) {
     ++run_count_;
+    run_misses_ = 0;
     run_mean_ += (t - run_mean_) / static_cast<double>(std::min<std::size_t>(run_count_, 64));
+  } else if (run_count_ >= 16 && ++run_misses_ <= 2) {
+    // A pulse or two that noise has moved an edge of: the run goes on.
+    ++run_count_;
   } else if (in_range) {
+    run_misses_ = 0;
     run_start_ = gap_.size() - 1;
     run_count_ = 1;
     run_mean_ = t;
@@ -119,11 +124,20 @@ void BlockFinder::search(const Pulse& pulse) {
 
 void BlockFinder::pilot(const Pulse& pulse) {
   const double t = pulse.t_states;
-  if (near(t, pilot_mean_, kPilotFit) && !pulse.unterminated) {
+  // Noise that moves one edge makes one pulse short and the next long; together they still
+  // last as many pilot pulses.
+  double together = t;
+  for (const Pulse& odd : held_) together += odd.t_states;
+  const double count = static_cast<double>(held_.size() + 1);
+  const bool fits = near(t, pilot_mean_, kPilotFit) ||
+                    (!held_.empty() && near(together, count * pilot_mean_, kPilotFit / count));
+  if (fits && !pulse.unterminated) {
     // One or two odd pulses inside the pilot were noise: they stay in it.
     for (const Pulse& odd : held_) {
       block_.push_back(odd);
       ++pilot_count_;
+      pilot_sum_ += odd.t_states;
+      peak_sum_ += odd.peak;
     }
     held_.clear();
     block_.push_back(pulse);
@@ -140,6 +154,7 @@ void BlockFinder::pilot(const Pulse& pulse) {
     if (held_.size() < 3) return;
     block_.insert(block_.end(), held_.begin(), held_.end());
     held_.clear();
+    pilot_again_ = 0;
     state_ = State::Data;
     return;
   }
@@ -164,8 +179,43 @@ void BlockFinder::data(const Pulse& pulse) {
     return;
   }
   const double longest = after_pilot < 3 ? 2.0 : 1.35;
-  if (t > 0.1 * pilot_mean_ && t < longest * pilot_mean_ && !pulse.unterminated) {
+  const bool fits = t > 0.1 * pilot_mean_ && t < longest * pilot_mean_ && !pulse.unterminated;
+  if (long_pulse_) {
+    // A long pulse inside the bits: two pulses whose edge noise hid, when bits go on after it
+    // (it becomes two halves, which keeps the bits paired); the block's end when they do not.
+    const Pulse merged = *long_pulse_;
+    long_pulse_.reset();
+    if (!fits) {
+      end_block();
+      Pulse quiet = merged;
+      quiet.peak = 0;
+      search(quiet);
+      search(pulse);
+      return;
+    }
+    Pulse half = merged;
+    half.t_states /= 2;
+    block_.push_back(half);
+    half.start += half.t_states;
+    half.high = !half.high;
+    block_.push_back(half);
+  } else if (!fits && after_pilot >= 3 && !pulse.unterminated && t < 2.2 * pilot_mean_) {
+    long_pulse_ = pulse;
+    return;
+  }
+  if (fits) {
     block_.push_back(pulse);
+    // Pilot pulses again right after its end: noise had broken the pilot, which goes on.
+    pilot_again_ = near(t, pilot_mean_, kPilotFit) ? pilot_again_ + 1 : 0;
+    if (pilot_again_ >= 8 && after_pilot < 16) {
+      for (std::size_t i = pilot_count_; i < block_.size(); ++i) {
+        pilot_sum_ += block_[i].t_states;
+        peak_sum_ += block_[i].peak;
+      }
+      pilot_count_ = block_.size();
+      pilot_again_ = 0;
+      state_ = State::Pilot;
+    }
     return;
   }
   const bool decoded = end_block();
@@ -202,6 +252,7 @@ double pair_mismatch(const std::vector<Pulse>& pulses, std::size_t first) {
 
 bool BlockFinder::end_block() {
   state_ = State::Search;
+  long_pulse_.reset();
   // Two sync pulses, unless the bits pair up better after one, none or three.
   std::size_t sync = 2;
   double best = pair_mismatch(block_, pilot_count_ + 2) - 0.02;
@@ -355,7 +406,8 @@ void BlockFinder::flush_gap(std::size_t end, float next_level) {
       ++strong;
     }
   }
-  if (strong < kMinRawPulses) {
+  // Noise in a pause has a few loud peaks among many weak ones; a signal is loud throughout.
+  if (strong < kMinRawPulses || 2 * strong < last + 1 - first) {
     double quiet = 0;
     for (std::size_t i = 0; i < end; ++i) quiet += gap_[i].t_states;
     add_pause(quiet);
@@ -385,7 +437,10 @@ void BlockFinder::flush_gap(std::size_t end, float next_level) {
 
 void BlockFinder::finish() {
   if (state_ == State::Data) {
+    const std::optional<Pulse> last = long_pulse_;
+    long_pulse_.reset();
     end_block();
+    if (last) search(*last);
   } else if (state_ != State::Search) {
     block_.insert(block_.end(), held_.begin(), held_.end());
     held_.clear();

@@ -84,9 +84,12 @@ class BlockFinder {
   std::vector<Pulse> gap_;  // pulses since the last block, not yet classified
   std::size_t run_start_ = 0;
   std::size_t run_count_ = 0;
+  std::size_t run_misses_ = 0;  // pulses in a row that strayed from the run
   double run_mean_ = 0;
-  std::vector<Pulse> block_;  // the pulses of the block under way
-  std::vector<Pulse> held_;   // pulses after a pilot, until they show it has ended
+  std::vector<Pulse> block_;         // the pulses of the block under way
+  std::vector<Pulse> held_;          // pulses after a pilot, until they show it has ended
+  std::size_t pilot_again_ = 0;      // pilot pulses in a row since it seemed to end
+  std::optional<Pulse> long_pulse_;  // inside the bits, until the next pulse tells what it is
   std::size_t pilot_count_ = 0;
   double pilot_mean_ = 0;
   double pilot_sum_ = 0;

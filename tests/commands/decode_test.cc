@@ -80,7 +80,7 @@ TEST(Decode, RoundTripGivesBackEveryDataBlockThroughADamagedRecording) {
   const Case cases[] = {
       {{.name = "clean"}},
       {{.name = "cut at both ends", .cut_ends = true}},
-      {{.name = "20 dB after the band limit", .band_limit = true, .snr_db = 20.0}},
+      {{.name = "10 dB after the band limit", .band_limit = true, .snr_db = 10.0}},
       {{.name = "-40 dBFS, offset 1/4, inverted",
         .peak_dbfs = -40,
         .offset = 0.25,
@@ -151,13 +151,22 @@ TEST(Decode, ReportsAndStatuses) {
   for (std::size_t i = middle; i < middle + 30; ++i) broken.samples[i] = -broken.samples[i];
   const auto broken_wav = dir.path() / "broken.wav";
   ASSERT_TRUE(testing::write_recording_file(broken_wav, broken));
-  // Loud noise only: nothing decodes, all of it is kept.
+  // Hiss only: nothing is found. Loud pulses of no pattern (a loader this decoder does not
+  // know): nothing decodes, and all of it is kept.
   testing::Recording noise{44100, {}};
+  testing::Recording pulses{44100, {}};
   std::mt19937 random(5);
   std::uniform_real_distribution<float> sample(-0.8f, 0.8f);
+  std::uniform_int_distribution<int> length(5, 40);
   for (int i = 0; i < 44100; ++i) noise.samples.push_back(sample(random));
+  for (float level = 0.8f; pulses.samples.size() < 44100; level = -level) {
+    pulses.samples.insert(pulses.samples.end(), length(random), level);
+  }
+  pulses.samples.insert(pulses.samples.end(), 22050, 0.0f);
   const auto noise_wav = dir.path() / "noise.wav";
   ASSERT_TRUE(testing::write_recording_file(noise_wav, noise));
+  const auto pulses_wav = dir.path() / "pulses.wav";
+  ASSERT_TRUE(testing::write_recording_file(pulses_wav, pulses));
 
   struct Case {
     std::vector<std::string> args;
@@ -181,7 +190,11 @@ TEST(Decode, ReportsAndStatuses) {
        1,
        "failed its checksum",
        "broken.tzx"},
-      {{"decode", noise_wav.string(), "-o", d + "noise.tzx"}, 1, "1 stretch kept raw", "noise.tzx"},
+      {{"decode", noise_wav.string(), "-o", d + "noise.tzx"}, 1, "No blocks found", "noise.tzx"},
+      {{"decode", pulses_wav.string(), "-o", d + "pulses.tzx"},
+       1,
+       "1 stretch kept raw",
+       "pulses.tzx"},
       {{"decode", wav.string(), "-o", d + "game.wav"}, 2, "cannot tell the tape's format", ""},
       {{"decode", "-"}, 2, "needs -o", ""},
       {{"decode", wav.string(), "--channel", "2", "-o", d + "x.tzx"},
