@@ -115,11 +115,12 @@ void write_puls(Bytes& out, std::span<const std::uint32_t> pulses, bool first_le
   out.append(bytes);
 }
 
-void write_paus(Bytes& out, std::uint16_t pause_ms) {
+// A pause held at `high`: the level opposite the last pulse's, so that pulse ends with an edge.
+void write_paus(Bytes& out, std::uint16_t pause_ms, bool high) {
   if (pause_ms == 0) return;
   out.text("PAUS");
   out.u32(4);
-  out.u32(static_cast<std::uint32_t>(pause_ms) * (kClockHz / 1000));  // held low
+  out.u32(static_cast<std::uint32_t>(pause_ms) * (kClockHz / 1000) | (high ? 0x80000000u : 0));
 }
 
 void write_pzx_block(Bytes& out, const BlockImage& block) {
@@ -146,12 +147,14 @@ void write_pzx_block(Bytes& out, const BlockImage& block) {
     out.text("DATA");
     out.u32(static_cast<std::uint32_t>(bytes.size()));
     out.append(bytes);
-    write_paus(out, data->pause_ms);
+    // Two pulses a bit: the last bit ends at the level its first pulse started from.
+    write_paus(out, data->pause_ms, data_level_high);
     return;
   }
   const auto& pulses = std::get<PulsesImage>(block);
   write_puls(out, pulses.pulses, pulses.first_level_high);
-  write_paus(out, pulses.pause_ms);
+  const bool last_high = pulses.first_level_high == (pulses.pulses.size() % 2 == 1);
+  write_paus(out, pulses.pause_ms, !last_high);
 }
 
 std::string block_kind(const BlockImage& block) {

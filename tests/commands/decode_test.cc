@@ -213,9 +213,15 @@ TEST(Decode, ReportsAndStatuses) {
       EXPECT_TRUE(std::filesystem::exists(dir.path() / c.written));
     }
   }
-  EXPECT_EQ(data_blocks(dir.path() / "game.pzx").size(), 0u);  // PZX keeps data, not TZX blocks
-  EXPECT_EQ(testing::read_tape(dir.path() / "game.pzx").report, "");
-  EXPECT_EQ(testing::read_tape(dir.path() / "game.csw").report, "");
+  // The PZX and CSW tapes sound as the recording did: decoded again, every block is back.
+  for (const char* written : {"game.pzx", "game.csw"}) {
+    SCOPED_TRACE(written);
+    EXPECT_EQ(testing::read_tape(dir.path() / written).report, "");
+    const auto again = dir.path() / "again.wav";
+    ASSERT_EQ(run_zarvel({"convert", d + written, "-o", again.string()}).status, 0);
+    ASSERT_EQ(run_zarvel({"decode", again.string(), "-o", d + "again.tzx"}).status, 0);
+    EXPECT_EQ(data_blocks(dir.path() / "again.tzx"), data_blocks(tape.path()));
+  }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "game.tap"));
 }
 

@@ -95,7 +95,7 @@ TEST(TapeWriter, PzxKeepsPulsesLevelsAndPauses) {
                                   "PZXPulses: 1003 pulses in 3 runs (1502350 T-states)",
                                   "PZXData:     2 bytes, 13 bits from high (0: 500,500; 1: "
                                   "1000,1000; tail 0)",
-                                  "PZXPause: 70000 T-states (20.0ms) low",
+                                  "PZXPause: 70000 T-states (20.0ms) high",
                                   "PZXPulses: 6 pulses in 5 runs (43500 T-states)",
                                   "PZXPause: 1050000 T-states (300.0ms) low",
                               }));
