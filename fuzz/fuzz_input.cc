@@ -22,8 +22,8 @@ std::optional<TzxData> read_tape(std::span<const std::uint8_t> bytes, Reports re
                         ? std::fopen("/dev/null", "rb")
                         : ::fmemopen(const_cast<std::uint8_t*>(bytes.data()), bytes.size(), "rb");
   require(file != nullptr, "cannot open the input as a stream");
-  // A damaged input fails at nearly every byte as the reader resynchronises; the texts of
-  // the first failures keep the report's formatting covered, the rest would only cost time.
+  // A damaged input can fail many times (a PZX file once per block); the texts of the first
+  // failures keep the report's formatting covered, the rest would only cost time.
   std::size_t failures = reports == Reports::Formatted ? 0 : kFormattedFailures;
   // Named as a TAP file, so that every input the other formats do not claim is read as one.
   auto tape = read_tape_file(FilePtr(file), "fuzz.tap", [&failures](const BlockFailure& failure) {

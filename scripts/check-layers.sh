@@ -1,6 +1,8 @@
 #!/bin/bash
 # Checks that #include lines under src/ only run downward through the layers below, that no
-# folders include each other in a ring, and that nothing below the entry ends the process.
+# folders include each other in a ring, and that nothing below the entry ends the process. A
+# folder is a file's whole directory (tape/blocks apart from tape), so a subfolder is ranked
+# and checked as a folder of its own.
 # Run by the test suite; exits 1 on a fault.
 #   usage: scripts/check-layers.sh [SOURCE_ROOT]   (default: the src/ beside this script)
 set -euo pipefail
@@ -13,7 +15,8 @@ layers=(
   "commands"              # convert, inspect, play
   "play terminal wav"     # playback and audio output, the terminal layer, the WAV output
   "signal decode"         # the tape as one signal; a recording decoded back into blocks
-  "tape"                  # the tape: its blocks and the reader that makes them
+  "tape"                  # the file-format readers: TZX/CDT, TAP, CSW, PZX into blocks; writers
+  "tape/blocks"           # the Block interface, the block table, one unit per block type
   "cpc waveform"          # CPC records; waveforms, timing, Config
   "record"                # the byte reader, read errors, data payloads
   "text"                  # UTF-8, the safe tape text, the failure type
@@ -30,14 +33,14 @@ trap 'rm -f "$edges"' EXIT
 
 while IFS= read -r -d '' file; do
   relative=${file#"$root"/}
-  from=${relative%%/*}
+  from=${relative%/*}
   if [[ -z ${rank[$from]+x} ]]; then
     echo "$relative: folder '$from' is in no layer (add it to scripts/check-layers.sh)"
     faults=1
     continue
   fi
   while IFS= read -r included; do
-    to=${included%%/*}
+    to=${included%/*}
     [[ $to == "$included" || $to == "$from" ]] && continue
     if [[ -z ${rank[$to]+x} ]]; then
       echo "$relative: includes \"$included\" from folder '$to', which is in no layer"

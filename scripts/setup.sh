@@ -21,6 +21,8 @@ rest=(
   fuse-emulator-utils sox hyperfine time
   # The loading test: an emulated 48K Spectrum, run headless, and a free ROM for it.
   fuse-emulator-sdl opense-basic
+  # The loading test on an emulated Amstrad CPC 464 (its ROM comes from the shared folder).
+  mame
 )
 
 case "$profile" in

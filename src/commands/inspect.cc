@@ -105,18 +105,16 @@ struct BlockIdentity {
 };
 
 BlockIdentity identify(const Block& block) {
-  if (record_of<PzxPulseBlock>(block)) return {std::nullopt, "PZXPulses", "PULS"};
-  if (record_of<PzxDataBlock>(block)) return {std::nullopt, "PZXData", "DATA"};
-  if (record_of<PzxPauseBlock>(block)) return {std::nullopt, "PZXPause", "PAUS"};
-  if (const auto* unknown = record_of<PzxUnknownBlock>(block)) {
-    return {std::nullopt, "PZXUnknownBlock", tape_text(unknown->tag)};
+  const BlockTableEntry& entry = block_entry(block);
+  if (entry.pzx) {
+    // A block of an unknown tag keeps the tag it was found under.
+    const auto* unknown = record_of<PzxUnknownBlock>(block);
+    return {std::nullopt, entry.name, unknown ? tape_text(unknown->tag) : std::string(entry.tag)};
   }
-  // Every identifier the table does not know is read as one undefined block.
-  if (const auto* undefined = record_of<UndefinedBlockTypeBlock>(block)) {
-    return {undefined->block_type, "Undefined", std::nullopt};
-  }
-  const BlockTableEntry* entry = find_block_entry(block.id());
-  return {block.id(), entry ? entry->name : "Undefined", std::nullopt};
+  // Every identifier the table does not know is read as one undefined block, under 0xFF;
+  // the file's own identifier byte is in its record.
+  const auto* undefined = record_of<UndefinedBlockTypeBlock>(block);
+  return {undefined ? undefined->block_type : entry.id, entry.name, std::nullopt};
 }
 
 // The waveforms listed under a block: as heard when following the flow, else from the high

@@ -20,7 +20,7 @@
 #include "play/audio_sink.h"
 #include "signal/tape_flow.h"
 #include "signal/tape_signal.h"
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 #include "waveform/config.h"
 #include "waveform/duration.h"
 #include "waveform/waveform.h"

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string>
 
+#include <fmt/format.h>
+
 namespace zarvel {
 
 TapeReader::TapeReader(FilePtr file) : file_(std::move(file)) {
@@ -52,6 +54,11 @@ ReadResult<void> TapeReader::fill_buffer() {
 }
 
 ReadResult<std::size_t> TapeReader::read_some(std::span<std::uint8_t> out) {
+  if (limit_) {
+    out = out.first(position_ >= *limit_ ? 0
+                                         : static_cast<std::size_t>(std::min<std::uint64_t>(
+                                               out.size(), *limit_ - position_)));
+  }
   std::size_t done = 0;
   while (done < out.size()) {
     if (position_ < buffer_offset_ || position_ >= buffer_offset_ + buffer_size_) {
@@ -71,7 +78,7 @@ ReadResult<std::size_t> TapeReader::read_some(std::span<std::uint8_t> out) {
 ReadResult<void> TapeReader::read_exact(std::span<std::uint8_t> out) {
   auto got = read_some(out);
   if (!got) return tl::unexpected(std::move(got.error()));
-  if (*got < out.size()) return tl::unexpected(ReadError::end_of_buffer());
+  if (*got < out.size()) return tl::unexpected(cut_off(ReadError::end_of_buffer()));
   return {};
 }
 
@@ -103,13 +110,20 @@ ReadResult<std::uint32_t> TapeReader::read_u32() {
 ReadResult<void> TapeReader::read_array(std::span<std::uint8_t> out) { return read_exact(out); }
 
 bool TapeReader::runs_past_end(std::uint64_t count) {
-  if (!size_ || position_ > *size_ || count <= *size_ - position_) return false;
-  position_ = *size_;
+  std::optional<std::uint64_t> end = size_;
+  if (limit_ && (!end || *limit_ < *end)) end = limit_;
+  if (!end || position_ > *end || count <= *end - position_) return false;
+  position_ = *end;
   return true;
 }
 
+ReadError TapeReader::cut_off(ReadError at_end) const {
+  if (!limit_ || position_ < *limit_) return at_end;
+  return ReadError::damaged(fmt::format("it runs past the end of its block at byte {}", *limit_));
+}
+
 ReadResult<std::vector<std::uint8_t>> TapeReader::read_bytes(std::uint64_t count) {
-  if (runs_past_end(count)) return tl::unexpected(ReadError::end_of_bytes());
+  if (runs_past_end(count)) return tl::unexpected(cut_off(ReadError::end_of_bytes()));
   std::vector<std::uint8_t> bytes;
   bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, kBufferSize)));
   while (bytes.size() < count) {
@@ -119,7 +133,7 @@ ReadResult<std::vector<std::uint8_t>> TapeReader::read_bytes(std::uint64_t count
     bytes.resize(old_size + chunk);
     auto got = read_some(std::span(bytes).subspan(old_size, chunk));
     if (!got) return tl::unexpected(std::move(got.error()));
-    if (*got < chunk) return tl::unexpected(ReadError::end_of_bytes());
+    if (*got < chunk) return tl::unexpected(cut_off(ReadError::end_of_bytes()));
   }
   return bytes;
 }
@@ -141,7 +155,7 @@ ReadResult<std::vector<std::uint8_t>> TapeReader::read_to_end() {
 
 ReadResult<std::vector<std::uint16_t>> TapeReader::read_u16s(std::uint64_t count) {
   if (runs_past_end(count > UINT64_MAX / 2 ? UINT64_MAX : count * 2)) {
-    return tl::unexpected(ReadError::end_of_buffer());
+    return tl::unexpected(cut_off(ReadError::end_of_buffer()));
   }
   std::vector<std::uint16_t> values;
   values.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, kBufferSize)));

@@ -55,6 +55,11 @@ class TapeReader {
   // Reads as many bytes as `magic` has; WrongMagic (at the magic's start) when they differ.
   ReadResult<void> expect_magic(std::span<const std::uint8_t> magic);
 
+  // Ends every read at `end`, the declared end of the block being read, as the end of the
+  // file would, but a read cut off there fails as damaged: the block's own counts and lengths
+  // run past it. nullopt lifts the limit.
+  void limit_to(std::optional<std::uint64_t> end) { limit_ = end; }
+
   // Closes the file.
   void close() { file_.reset(); }
 
@@ -67,17 +72,21 @@ class TapeReader {
   // True when fewer than `count` bytes are left, as far as the file's size is known; then
   // the position moves to the end of the file, where a read that ran out would leave it.
   bool runs_past_end(std::uint64_t count);
+  // The error of a read cut off where the position stands: damaged at the limit, else
+  // `at_end`, the end of the file's.
+  ReadError cut_off(ReadError at_end) const;
 
   FilePtr file_;
   // The size of a regular file or a memory stream; nullopt for a pipe or a device.
-  // Resynchronising after a bad block tries every byte, and each try may declare a huge
-  // length: without the size each try would read to the end, quadratic in the file.
+  // A damaged block may declare a huge length: without the size it would be read to the end
+  // of the file before it fails.
   std::optional<std::uint64_t> size_;
   std::array<std::uint8_t, kBufferSize> buffer_;
   std::uint64_t buffer_offset_ = 0;  // file offset of buffer_[0]
   std::size_t buffer_size_ = 0;      // valid bytes in buffer_
   std::uint64_t file_offset_ = 0;    // where the file stands
   std::uint64_t position_ = 0;
+  std::optional<std::uint64_t> limit_;
 };
 
 }  // namespace zarvel

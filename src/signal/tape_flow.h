@@ -17,7 +17,7 @@
 
 #include <tl/expected.hpp>
 
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 
 namespace zarvel {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "signal/tape_flow.h"
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 #include "waveform/config.h"
 #include "waveform/waveform.h"
 

@@ -139,9 +139,10 @@ ReadResult<BlockPtr> as_block(ReadResult<Record> record) {
 // The body of a block of `tag`; nullptr for a header without information.
 ReadResult<BlockPtr> read_body(TapeReader& reader, const Tag& tag, std::uint32_t size,
                                TzxData& tape) {
-  if (tag == tag_of("PULS")) return as_block(read_PzxPulseBlock(reader, size));
-  if (tag == tag_of("DATA")) return as_block(read_PzxDataBlock(reader, size));
-  if (tag == tag_of("PAUS")) return as_block(read_PzxPauseBlock(reader, size));
+  const std::string_view tag_text(reinterpret_cast<const char*>(tag.data()), tag.size());
+  if (const BlockTableEntry* entry = find_pzx_entry(tag_text); entry && entry->read_pzx) {
+    return entry->read_pzx(reader, size);
+  }
   if (tag == tag_of("BRWS")) return as_block(read_browse_point(reader, size));
   if (tag == tag_of("STOP")) return read_stop(reader, size);
   if (tag == tag_of(kPzxHeaderTag)) {

@@ -1,5 +1,4 @@
 list(APPEND ZARVEL_SOURCES
-  src/tape/blocks.cc
   src/tape/csw_file.cc
   src/tape/header.cc
   src/tape/pzx_file.cc

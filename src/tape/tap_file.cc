@@ -49,6 +49,23 @@ Result<TzxData> read_tap(TapeReader& reader, const BlockFailureSink& report) {
     auto first = reader.read_u8();
     if (!first && first.error().is_end_of_file()) break;
     if (!reader.seek(start)) break;
+    // A block the file cannot hold ends the tape; a lone byte where a length belongs is none.
+    if (const std::optional<std::uint64_t> size = reader.size()) {
+      const std::uint64_t left = *size - start;
+      auto length = reader.read_u16();
+      if (!reader.seek(start)) break;
+      if (!length) {
+        report(BlockFailure{std::nullopt, tape.blocks.size(), trailing_bytes(start, left),
+                            kTrailingBytes});
+        break;
+      }
+      if (2 + std::uint64_t{*length} > left) {
+        report(BlockFailure{std::nullopt, tape.blocks.size(),
+                            cut_block(left, tape.blocks.size() + 1, 2 + std::uint64_t{*length}),
+                            "TAP block"});
+        break;
+      }
+    }
     auto block = read_tap_block(reader);
     if (!block) {
       if (block.error().is_input_output_failure()) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "tape/csw_file.h"
 #include "tape/pzx_file.h"
 #include "tape/tap_file.h"
@@ -62,11 +64,20 @@ Result<TzxData> read_tape_file(FilePtr file, std::string_view file_name,
   TapeReader reader(std::move(file));
   const Recognised format = recognise(reader, file_name);
   (void)reader.seek(0);  // a seek only fails beyond the largest offset
-  Result<TzxData> tape = format == Recognised::Tap   ? read_tap(reader, report)
-                         : format == Recognised::Csw ? read_csw(reader, report)
-                         : format == Recognised::Pzx ? read_pzx(reader, report)
-                                                     : read_tzx(reader, report);
+  std::size_t failures = 0;
+  const BlockFailureSink counted = [&](const BlockFailure& failure) {
+    ++failures;
+    report(failure);
+  };
+  Result<TzxData> tape = format == Recognised::Tap   ? read_tap(reader, counted)
+                         : format == Recognised::Csw ? read_csw(reader, counted)
+                         : format == Recognised::Pzx ? read_pzx(reader, counted)
+                                                     : read_tzx(reader, counted);
   reader.close();
+  // Bytes of which not one block could be read hold no tape, whatever their first bytes say.
+  if (tape && tape->blocks.empty() && failures > 0) {
+    return tl::unexpected(Failure{fmt::format("No block of {} could be read", file_name)});
+  }
   return tape;
 }
 

@@ -14,7 +14,8 @@ namespace zarvel {
 // first PZXT block. A file with none of them is a TAP file when `file_name` ends in ".tap" or its
 // length chain ends exactly at the end of the file; a file of fewer than two bytes is never one.
 // Anything else is read as TZX, which fails with "File not in TZX format: ...". Blocks left out go
-// to `report`, failures are those of the format's reader; closes the file.
+// to `report`; failures are those of the format's reader, and a file of which not one block
+// could be read ("No block of NAME could be read"). Closes the file.
 Result<TzxData> read_tape_file(FilePtr file, std::string_view file_name,
                                const BlockFailureSink& report);
 // The same, printing each failure's text as a line on `errors`.

@@ -5,6 +5,16 @@
 #include "tape/blocks/block_table.h"
 
 namespace zarvel {
+namespace {
+
+// The bytes from `start` to the end of a file of unknown size (a pipe); the reader ends there.
+std::uint64_t bytes_left(TapeReader& reader, std::uint64_t start) {
+  const std::uint64_t at = reader.position();
+  auto rest = reader.read_to_end();
+  return at - start + (rest ? rest->size() : 0);
+}
+
+}  // namespace
 
 std::string failure_text(const BlockFailure& failure) {
   if (!failure.name.empty()) {
@@ -17,6 +27,21 @@ std::string failure_text(const BlockFailure& failure) {
       entry ? std::string(entry->name) : fmt::format("undefined block type {}", *failure.id);
   return fmt::format("Failed to parse {} after block {}: {}", what, failure.after,
                      failure.error.text());
+}
+
+ReadError cut_block(std::uint64_t into, std::size_t number, std::optional<std::uint64_t> declared) {
+  if (!declared) {
+    return ReadError::damaged(
+        fmt::format("the file ends {} bytes into block {}, before its length", into, number));
+  }
+  return ReadError::damaged(fmt::format("the file ends {} bytes into block {}, which declares {}",
+                                        into, number, *declared));
+}
+
+ReadError trailing_bytes(std::uint64_t offset, std::uint64_t count) {
+  if (count == 1)
+    return ReadError::damaged(fmt::format("1 byte at byte {} forms no block", offset));
+  return ReadError::damaged(fmt::format("{} bytes from byte {} form no block", count, offset));
 }
 
 BlockFailureSink print_failures(std::FILE* errors) {
@@ -45,6 +70,7 @@ Result<TzxData> read_tzx(TapeReader& reader, const BlockFailureSink& report) {
   tape.header = *header;
 
   for (;;) {
+    const std::uint64_t start = reader.position();
     auto id = reader.read_u8();
     if (!id) {
       const ReadError& error = id.error();
@@ -56,12 +82,44 @@ Result<TzxData> read_tzx(TapeReader& reader, const BlockFailureSink& report) {
       if (!reader.seek(reader.position() + 1)) break;
       continue;
     }
+    // The block's extent comes first: its inside is read within it and never past it.
+    const std::uint64_t body = reader.position();
+    auto size = read_body_size(*id, reader);
+    if (!size && size.error().is_input_output_failure()) {
+      return tl::unexpected(Failure{"IO error: " + size.error().root().text()});
+    }
+    const std::optional<std::uint64_t> file_size = reader.size();
+    if (!size || (file_size && *size > *file_size - body)) {
+      // The file ends inside the block. An identifier that no block type has, with a length
+      // the file cannot hold, is no block at all: bytes after the tape (a text, a signature).
+      const std::uint64_t left = file_size ? *file_size - start : bytes_left(reader, start);
+      const BlockTableEntry* entry = find_block_entry(*id);
+      if (!entry || entry->id == 0xFF) {
+        report(BlockFailure{std::nullopt, tape.blocks.size(), trailing_bytes(start, left),
+                            kTrailingBytes});
+      } else {
+        const std::optional<std::uint64_t> declared =
+            size ? std::optional<std::uint64_t>(1 + *size) : std::nullopt;
+        report(BlockFailure{*id, tape.blocks.size(),
+                            cut_block(left, tape.blocks.size() + 1, declared)});
+      }
+      break;
+    }
+    const std::uint64_t end = body + *size;
+    reader.limit_to(end);
     auto block = read_block(*id, reader);
+    reader.limit_to(std::nullopt);
     if (block) {
       tape.blocks.push_back(std::move(*block));
     } else {
+      if (block.error().is_input_output_failure()) {
+        return tl::unexpected(Failure{"IO error: " + block.error().root().text()});
+      }
       report(BlockFailure{*id, tape.blocks.size(), block.error()});
+      // Without the file's size, a block the file cuts is found only by reading it.
+      if (!file_size && block.error().root().is_end_of_file()) break;
     }
+    if (!reader.seek(end)) break;
   }
   return tape;
 }

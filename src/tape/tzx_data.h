@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "record/tape_reader.h"
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 #include "tape/header.h"
 #include "text/failure.h"
 
@@ -35,9 +35,20 @@ struct BlockFailure {
 std::string failure_text(const BlockFailure& failure);
 using BlockFailureSink = std::function<void(const BlockFailure&)>;
 
-// Reads the whole tape and closes the file. An unreadable block is handed to `report` and
-// left out; reading resumes one byte after its identifier. An unreadable header ("File not
-// in TZX format: ...") or an input/output error ("IO error: ...") is the failure.
+// Why the `number`th block of a tape, which starts `into` bytes before the end of the file
+// and declares `declared` bytes (unknown when the file ends before its length), is left
+// out: the file is cut inside it, and the tape ends there.
+ReadError cut_block(std::uint64_t into, std::size_t number, std::optional<std::uint64_t> declared);
+// The name and the report of the `count` bytes from `offset` to the end of the file that
+// follow the last block and form no block.
+inline constexpr std::string_view kTrailingBytes = "trailing bytes";
+ReadError trailing_bytes(std::uint64_t offset, std::uint64_t count);
+
+// Reads the whole tape and closes the file. A block whose inside is wrong is handed to
+// `report` and left out, and reading goes on after its declared end; a block the end of the
+// file cuts ends the tape, as do bytes that no block stands for, each with one report. An
+// unreadable header ("File not in TZX format: ...") or an input/output error ("IO error:
+// ...") is the failure.
 Result<TzxData> read_tzx(FilePtr file, const BlockFailureSink& report);
 // The same, printing each failure's text as a line on `errors`.
 Result<TzxData> read_tzx(FilePtr file, std::FILE* errors = stderr);

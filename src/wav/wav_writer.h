@@ -12,7 +12,7 @@
 #include <tl/expected.hpp>
 
 #include "signal/tape_flow.h"
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 #include "waveform/config.h"
 
 namespace zarvel {

@@ -27,7 +27,7 @@
 #include "support/cpc_record_builder.h"
 #include "support/run_binary.h"
 #include "support/tape_builder.h"
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 #include "tape/blocks/block_table.h"
 #include "tape/header.h"
 #include "wav/wav_writer.h"

@@ -1,5 +1,8 @@
 #include "commands/inspect.h"
 
+#include <set>
+#include <string>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -246,13 +249,25 @@ TEST(InspectJson, HostileTextsStayValidJson) {
   EXPECT_EQ(doc["blocks"].size(), 2u);
 }
 
-// Every real tape lists without failing (the damaged ones too, with the blocks that read).
+// Every real tape lists without failing, but for the damaged ones of which not one block
+// reads: those are refused by name, with nothing listed.
 TEST(InspectListing, RealTapesList) {
   const auto tapes = testing::shared_tapes();
   if (tapes.empty()) GTEST_SKIP() << "no shared tapes folder";
+  const std::set<std::string> unreadable = {"lsp_invalid.tzx", "lsp_invalid_archiveinfo.tzx",
+                                            "lsp_invalid_custominfo.tzx", "lsp_invalid_gdb.tzx",
+                                            "lsp_invalid_hwinfo.tzx"};
   for (const auto& path : tapes) {
     SCOPED_TRACE(path.filename().string());
     const auto result = testing::run_zarvel({"inspect", "-w", path.string()});
+    if (unreadable.contains(path.filename().string())) {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.out, "");
+      EXPECT_NE(result.err.find("No block of " + path.string() + " could be read"),
+                std::string::npos)
+          << result.err;
+      continue;
+    }
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(result.out.starts_with("TZX file: " + path.string() + "\nPlatform:  ZXSpectrum\n"));
   }

@@ -6,10 +6,11 @@
 #   listing_crosscheck.sh ZARVEL TAPE...
 #
 # Damaged tapes may be listed differently: tzxlist gives up on the whole file at the first bad
-# block, while zarvel reports the block, resynchronises one byte at a time and lists what
-# follows. Such tapes are named in `damaged` below with tzxlist's own complaint; for them the
-# test checks that tzxlist still rejects the file with that complaint and that zarvel lists it
-# without failing, so an entry that no longer holds shows up.
+# block, while zarvel reports the block, leaves it out and lists the blocks it can read, or
+# refuses the tape ("No block of ... could be read") when there are none. Such tapes are named
+# in `damaged` below with tzxlist's own complaint; for them the test checks that tzxlist still
+# rejects the file with that complaint and that zarvel lists it or refuses it so, so an entry
+# that no longer holds shows up.
 set -uo pipefail
 
 if [ $# -lt 2 ]; then
@@ -86,8 +87,9 @@ for tape in "$@"; do
     if [ $status -eq 0 ] || ! grep -qF "${damaged[$name]}" <<<"$complaint"; then
       echo "FAIL $name: listed as damaged, but tzxlist now says (status $status): $complaint"
       failures=$((failures + 1))
-    elif ! "$zarvel" inspect "$tape" >/dev/null 2>&1; then
-      echo "FAIL $name: zarvel inspect failed on the damaged tape"
+    elif ! ours_err=$("$zarvel" inspect "$tape" 2>&1 >/dev/null) &&
+      ! grep -qF "No block of $tape could be read" <<<"$ours_err"; then
+      echo "FAIL $name: zarvel inspect failed on the damaged tape: $ours_err"
       failures=$((failures + 1))
     else
       echo "damaged $name: tzxlist rejects it (${damaged[$name]}); zarvel lists what it can read"

@@ -120,3 +120,76 @@ foreach(name ${zarvel_encoded_names})
                    ${zarvel_encoded_dir}/${name} ${zarvel_encoded_dir}/encoded_standard.tzx)
   set_tests_properties(e2e.signal_roundtrip.${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endforeach()
+
+# Loading on an emulated Amstrad CPC 464 (MAME's cpc464 with the machine's ROM from
+# ZARVEL_SHARED_ROMS; the firmware's loader and the tapes' own): zarvel's WAV of each bootable
+# CPC tape must load to the same screen and RAM as a reference run of the same tape. The
+# reference is MAME reading the CDT file itself, except where noted. Tapes of several minutes
+# carry the label cpc_long (`ctest -LE cpc_long` leaves them out); the short ones come first.
+set(zarvel_cpc_load ${CMAKE_CURRENT_SOURCE_DIR}/e2e/cpc_load.py)
+function(zarvel_cpc_load_test name tape)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "LONG" "" "")
+  add_test(NAME e2e.cpc_load.${name}
+           COMMAND python3 ${zarvel_cpc_load} $<TARGET_FILE:zarvel> ${tape} --rompath
+                   ${ZARVEL_SHARED_ROMS} ${arg_UNPARSED_ARGUMENTS})
+  set_tests_properties(e2e.cpc_load.${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
+  if(arg_LONG)
+    set_tests_properties(e2e.cpc_load.${name} PROPERTIES TIMEOUT 2400 LABELS cpc_long)
+  endif()
+endfunction()
+
+zarvel_cpc_load_test(hello.cdt ${CMAKE_SOURCE_DIR}/examples/hello.cdt)
+# 50 ms of silence in a data block must make the load fail.
+zarvel_cpc_load_test(hello.cdt.data_silenced ${CMAKE_SOURCE_DIR}/examples/hello.cdt
+                     --silence-data)
+get_filename_component(zarvel_shared_dir "${ZARVEL_SHARED_TAPES}" DIRECTORY)
+set(zarvel_cpc_tapes ${zarvel_shared_dir}/tapes)
+set(zarvel_cpc_extended ${zarvel_shared_dir}/tapes-extended)
+if(IS_DIRECTORY "${zarvel_cpc_tapes}" AND IS_DIRECTORY "${zarvel_cpc_extended}")
+  zarvel_cpc_load_test(cpcrogue.cdt ${zarvel_cpc_tapes}/cpcrogue.cdt)
+  # Its last block has no pause, so the WAV's last pulse is ended by the closing edge alone: the
+  # loader reads the last bit from it, and fails without it. Read 0.5 s after the loader stops
+  # the motor: from then on the game's demo plays with teams drawn at random, and a second later
+  # hundreds of bytes and the team names differ between two good loads (measured). At 0.5 s only
+  # AD90-AD91 do (09 05 from the CDT, 08 04 from the WAV).
+  zarvel_cpc_load_test(gazza2.cdt ${zarvel_cpc_extended}/gazza2.cdt --capture-at 0.5
+                       --ignore AD90-AD91)
+  zarvel_cpc_load_test(gazza2.cdt.last_pulse_open ${zarvel_cpc_extended}/gazza2.cdt
+                       --capture-at 0.5 --ignore AD90-AD91 --open-last-pulse)
+  zarvel_cpc_load_test(frank_bruno.cdt ${zarvel_cpc_extended}/frank_bruno.cdt LONG)
+  zarvel_cpc_load_test(dizzy.cdt ${zarvel_cpc_tapes}/dizzy.cdt LONG)
+  zarvel_cpc_load_test(adidas_tiebreak.cdt ${zarvel_cpc_extended}/adidas_tiebreak.cdt LONG)
+  zarvel_cpc_load_test(deflektor.cdt ${zarvel_cpc_extended}/deflektor.cdt LONG)
+  zarvel_cpc_load_test(rpg_loader.cdt ${zarvel_cpc_tapes}/rpg_loader.cdt LONG)
+  zarvel_cpc_load_test(dcastles.cdt ${zarvel_cpc_tapes}/dcastles.cdt LONG)
+  # The game's byte at 5318 differs between two good loads (2A from the WAV, 4A from the CDT,
+  # measured).
+  zarvel_cpc_load_test(light_corridor.cdt ${zarvel_cpc_extended}/light_corridor.cdt
+                       --ignore 5318 LONG)
+  # Its title screen animates: a table at 7C8B-7D17 and the byte at 0043 differ by one here and
+  # there between two good loads, and a colour change in the border (16 pixels of line 31) lands
+  # elsewhere (measured; the program runs at another point of the frame).
+  zarvel_cpc_load_test(zynaps.cdt ${zarvel_cpc_tapes}/zynaps.cdt --ignore 0043 --ignore 7C8B-7D17
+                       --ignore-pixels 40-55,31-31 LONG)
+  # 3474 (04 from the CDT, 03 from the WAV) and FFAF-FFBA, screen memory outside the picture
+  # (AA B7 BA .. from the CDT, 00 00 AA .. from the WAV), differ between two good loads
+  # (measured).
+  zarvel_cpc_load_test(flying_shark.cdt ${zarvel_cpc_extended}/flying_shark.cdt --ignore 3474
+                       --ignore FFAF-FFBA LONG)
+  # MAME's CDT reader fails these two (both reset to BASIC: their loaders need the level after
+  # a pause high, and MAME's reading starts the next block low), so the reference is
+  # tape2wav's WAV of them.
+  # mask_12jeux holds more games after the first, which is all that RUN" loads. Read at its
+  # title: space there shows a credits screen across which a sprite moves differently in each
+  # load (measured). At the title only F127, a byte of screen memory outside the picture,
+  # differs (measured).
+  zarvel_cpc_load_test(mask_12jeux.cdt ${zarvel_cpc_extended}/mask_12jeux.cdt
+                       --reference tape2wav --min-played 0.3 --ignore F127 LONG)
+  zarvel_cpc_load_test(enterprise.cdt ${zarvel_cpc_extended}/enterprise.cdt
+                       --reference tape2wav LONG)
+  # spherical waits at a screen of keys for space, then loads its game; blocks 13-30 are its
+  # levels, loaded as play reaches them. At its menu 00E8-00E9 differ between two good loads
+  # (8C8F from the WAV, AE8E from the CDT, measured): a number its menu keeps changing.
+  zarvel_cpc_load_test(spherical.cdt ${zarvel_cpc_extended}/spherical.cdt --presses 1
+                       --min-played 0.4 --ignore 00E8-00E9 LONG)
+endif()

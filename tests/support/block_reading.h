@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/tape_builder.h"
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 #include "tape/tzx_data.h"
 
 namespace zarvel::testing {

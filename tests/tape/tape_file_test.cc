@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "support/block_reading.h"
@@ -45,7 +46,8 @@ TEST(ReadTapeFile, TellsTheFormatByContentThenByTheTapRules) {
       {"a TAP chain under another name", chain, ".bin", "TAP file", ""},
       {"a TAP chain named in capitals", chain, ".TAP", "TAP file", ""},
       {"a broken chain named .tap is a damaged TAP", broken, ".tap", "TAP file",
-       "Failed to parse TAP block after block 1: "},
+       "Failed to parse TAP block after block 1: the file ends 6 bytes into block 2, which "
+       "declares 7"},
       {"a broken chain under another name", broken, ".bin", "",
        "File not in TZX format: bad magic at 0x0: [19, 0, 0, 0, 104, 101, 108, 108]"},
       {"an empty file named .tap",
@@ -106,23 +108,29 @@ TEST(ReadTap, SoundsAsTheSameBlocksInATzxFile) {
 }
 
 TEST(ReadTap, ABrokenChainKeepsTheBlocksBeforeItAndNamesTheBlock) {
+  const std::size_t end = 2 + kHeader.size() + 2 + kData.size();
   struct Case {
     const char* what;
     Bytes tail;
-    const char* field;
+    std::string failure;
   };
   const Case cases[] = {
-      {"a cut length", {0x13}, "While parsing field 'length' in TAP block"},
-      {"a length beyond the end", {0x00, 0xFF, 1, 2, 3}, "While parsing field 'data' in TAP block"},
+      {"a cut length",
+       {0x13},
+       fmt::format("Failed to parse trailing bytes after block 2: 1 byte at byte {} forms no "
+                   "block",
+                   end)},
+      {"a length beyond the end",
+       {0x00, 0xFF, 1, 2, 3},
+       "Failed to parse TAP block after block 2: the file ends 5 bytes into block 3, which "
+       "declares 65282"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto file = TapeBuilder().tap_block(kHeader).tap_block(kData).raw(c.tail).write(".tap");
     const testing::ReadTape read = testing::read_tape(file.path());
     EXPECT_EQ(read.tape.blocks.size(), 2u);
-    EXPECT_EQ(testing::failure_lines(read.report),
-              (std::vector<std::string>{"Failed to parse TAP block after block 2: "}));
-    EXPECT_NE(read.report.find(c.field), std::string::npos) << read.report;
+    EXPECT_EQ(testing::failure_lines(read.report), std::vector<std::string>{c.failure});
   }
 }
 

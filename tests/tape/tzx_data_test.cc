@@ -53,16 +53,14 @@ TEST(ReadTzx, UndefinedAndUnsupportedIdentifiersKeepTheirBodies) {
   EXPECT_EQ(tape.blocks[2]->id(), 0x16);
 }
 
-TEST(ReadTzx, HugeDeclaredLengthFailsAtTheEndOfTheFile) {
+TEST(ReadTzx, HugeDeclaredLengthIsACutTapeReadNoFurther) {
   const auto file = TapeBuilder().header().u8(0x17).u32(0xFFFFFFFF).raw({1, 2}).write();
   std::string report;
   const TzxData tape = read_file(file.path(), &report);
   EXPECT_TRUE(tape.blocks.empty());
-  EXPECT_NE(report.find("Failed to parse C64TurboTapeDataBlock after block 0: \n"),
-            std::string::npos);
-  EXPECT_NE(report.find("Error: not enough bytes in reader"), std::string::npos);
-  EXPECT_NE(report.find("While parsing field 'payload' in UnsupportedBlockTypeBlock"),
-            std::string::npos);
+  EXPECT_EQ(testing::failure_lines(report),
+            std::vector<std::string>{"Failed to parse C64TurboTapeDataBlock after block 0: the "
+                                     "file ends 7 bytes into block 1, which declares 4294967300"});
 }
 
 std::vector<std::string> texts(const TzxData& tape) {
@@ -71,21 +69,17 @@ std::vector<std::string> texts(const TzxData& tape) {
   return out;
 }
 
-// A last block cut short: its failure is reported, then its remaining bytes are read as
-// identifiers one by one; 0x22 needs no body and is read as a GroupEnd each time.
-TEST(ReadTzx, ResynchronisesByteByByteAfterATruncatedLastBlock) {
+// A last block cut short ends the tape: its remaining bytes are its own, never read as
+// blocks (0x22 needs no body and would read as a GroupEnd each time).
+TEST(ReadTzx, ATruncatedLastBlockEndsTheTape) {
   const auto file =
       TapeBuilder().header().pure_tone(2168, 3).raw({0x30, 0x05, 0x22, 0x13, 0x22}).write();
   std::string report;
   const TzxData tape = read_file(file.path(), &report);
-  EXPECT_EQ(texts(tape), (std::vector<std::string>{"PureTone: 2168*3", "GroupEnd", "GroupEnd"}));
+  EXPECT_EQ(texts(tape), (std::vector<std::string>{"PureTone: 2168*3"}));
   EXPECT_EQ(testing::failure_lines(report),
-            (std::vector<std::string>{
-                "Failed to parse TextDescription after block 1: ",
-                "Failed to parse undefined block type 5 after block 1: ",
-                "Failed to parse PulseSequence after block 2: ",
-            }));
-  EXPECT_NE(report.find("While parsing field 'text' in TextDescription"), std::string::npos);
+            (std::vector<std::string>{"Failed to parse TextDescription after block 1: the file "
+                                      "ends 5 bytes into block 2, which declares 7"}));
 }
 
 TEST(ReadTzx, FailureInTheFirstBlockReportsBlockZero) {
@@ -157,8 +151,8 @@ TEST(ReadTzx, SharedTapesReadAsTheirSourcesList) {
   const auto tapes = testing::shared_tapes();
   if (tapes.empty()) GTEST_SKIP() << "no shared tapes";
   const std::map<std::string, std::string> listed = listed_block_ids();
-  // Truncated tapes. The archive info one declares two entries but holds one; entries are
-  // read by their count, not by the block's length field, so it fails as well.
+  // Truncated tapes. The archive info one declares two entries but its length holds one, so
+  // the second runs past the block.
   // The generalized data one declares 0x40000000 data symbols and holds one byte.
   const std::vector<std::string> damaged = {"lsp_invalid.tzx", "lsp_invalid_archiveinfo.tzx",
                                             "lsp_invalid_custominfo.tzx", "lsp_invalid_gdb.tzx",

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "record/generalized_data.h"
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 
 namespace zarvel {
 

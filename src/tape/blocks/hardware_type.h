@@ -10,7 +10,7 @@
 #include "record/byte_enum.h"
 #include "record/read_error.h"
 #include "record/tape_reader.h"
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 #include "tape/blocks/hardware_vocabulary.h"
 
 namespace zarvel {

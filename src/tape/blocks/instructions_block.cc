@@ -22,6 +22,22 @@ ReadResult<InstructionsBlock> read_InstructionsBlock(TapeReader& reader) {
   return block;
 }
 
+ReadResult<std::uint64_t> read_InstructionsBlock_size(TapeReader& reader) {
+  const std::uint64_t start = reader.position();
+  ReadResult<std::uint64_t> size = reader.read_u32().map(
+      [](std::uint32_t block_length) { return std::uint64_t{4} + block_length; });
+  // The marker, 11 bytes of padding, then the length of the text.
+  if (size && *size == 4 + std::uint64_t{InstructionsBlock::kMarker}) {
+    if (auto padding = reader.seek(start + 15); !padding) {
+      size = tl::unexpected(std::move(padding.error()));
+    } else {
+      size = reader.read_u32().map([](std::uint32_t length) { return std::uint64_t{19} + length; });
+    }
+  }
+  if (auto back = reader.seek(start); !back) return tl::unexpected(std::move(back.error()));
+  return size;
+}
+
 std::string block_text(const InstructionsBlock& block) {
   if (!block.has_marker()) {
     return fmt::format("InstructionsBlock: {} bytes (deprecated): ", block.block_length);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 
 namespace zarvel {
 
@@ -26,6 +26,9 @@ struct InstructionsBlock {
 };
 
 ReadResult<InstructionsBlock> read_InstructionsBlock(TapeReader& reader);
+// The size of the body the block declares, by the same two layouts; the reader goes back to
+// the body's start.
+ReadResult<std::uint64_t> read_InstructionsBlock_size(TapeReader& reader);
 
 // Shows the text only for the marked layout.
 std::string block_text(const InstructionsBlock& block);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 
 namespace zarvel {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 
 namespace zarvel {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "record/data.h"
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 #include "waveform/rom_timing.h"
 
 namespace zarvel {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "record/pzx_pulses.h"
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 
 namespace zarvel {
 

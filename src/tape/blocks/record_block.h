@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 
 namespace zarvel {
 

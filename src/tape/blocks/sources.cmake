@@ -1,5 +1,6 @@
 list(APPEND ZARVEL_SOURCES
   src/tape/blocks/archive_info.cc
+  src/tape/blocks/block.cc
   src/tape/blocks/block_table.cc
   src/tape/blocks/call_sequence.cc
   src/tape/blocks/csw_recording.cc

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "record/data.h"
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 
 namespace zarvel {
 

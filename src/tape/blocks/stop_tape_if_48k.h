@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 
 namespace zarvel {
 

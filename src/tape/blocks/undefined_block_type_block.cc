@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "record/record_reader.h"
-#include "tape/blocks/block_table.h"
 
 namespace zarvel {
 namespace {
@@ -31,9 +30,12 @@ ReadResult<UndefinedBlockTypeBlock> read_UndefinedBlockTypeBlock(TapeReader& rea
 }
 
 ReadResult<UnsupportedBlockTypeBlock> read_UnsupportedBlockTypeBlock(TapeReader& reader,
-                                                                     std::uint8_t block_type) {
-  return read_length_and_payload<UnsupportedBlockTypeBlock>(reader, "UnsupportedBlockTypeBlock",
-                                                            block_type);
+                                                                     std::uint8_t block_type,
+                                                                     std::string_view type_name) {
+  auto block = read_length_and_payload<UnsupportedBlockTypeBlock>(
+      reader, "UnsupportedBlockTypeBlock", block_type);
+  if (block) block->type_name = type_name;
+  return block;
 }
 
 std::string block_text(const UndefinedBlockTypeBlock& block) {
@@ -41,9 +43,7 @@ std::string block_text(const UndefinedBlockTypeBlock& block) {
 }
 
 std::string block_text(const UnsupportedBlockTypeBlock& block) {
-  const BlockTableEntry* entry = find_block_entry(block.block_type);
-  return fmt::format("UnsupportedBlockTypeBlock: {} ({:#x})",
-                     entry ? entry->name : std::string_view("Undefined"), block.block_type);
+  return fmt::format("UnsupportedBlockTypeBlock: {} ({:#x})", block.type_name, block.block_type);
 }
 
 }  // namespace zarvel

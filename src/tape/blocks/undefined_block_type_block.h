@@ -5,9 +5,11 @@
 #define ZARVEL_TAPE_BLOCKS_UNDEFINED_BLOCK_TYPE_BLOCK_H_
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 
 namespace zarvel {
 
@@ -20,13 +22,16 @@ struct UndefinedBlockTypeBlock {
 struct UnsupportedBlockTypeBlock {
   static constexpr BlockKind kind{};
   std::uint8_t block_type = 0x16;
+  std::string_view type_name;  // the name of the identifier, from the block table
   std::vector<std::uint8_t> payload;
 };
 
 ReadResult<UndefinedBlockTypeBlock> read_UndefinedBlockTypeBlock(TapeReader& reader,
                                                                  std::uint8_t block_type);
+// `type_name` names `block_type`; it is kept for the text.
 ReadResult<UnsupportedBlockTypeBlock> read_UnsupportedBlockTypeBlock(TapeReader& reader,
-                                                                     std::uint8_t block_type);
+                                                                     std::uint8_t block_type,
+                                                                     std::string_view type_name);
 
 std::string block_text(const UndefinedBlockTypeBlock& block);
 

@@ -1,6 +1,6 @@
 // The Block interface: what one block of a tape is when it is listed or played.
-#ifndef ZARVEL_TAPE_BLOCKS_H_
-#define ZARVEL_TAPE_BLOCKS_H_
+#ifndef ZARVEL_TAPE_BLOCKS_BLOCK_H_
+#define ZARVEL_TAPE_BLOCKS_BLOCK_H_
 
 #include <cstdint>
 #include <memory>
@@ -62,4 +62,4 @@ using BlockPtr = std::unique_ptr<Block>;
 
 }  // namespace zarvel
 
-#endif  // ZARVEL_TAPE_BLOCKS_H_
+#endif  // ZARVEL_TAPE_BLOCKS_BLOCK_H_

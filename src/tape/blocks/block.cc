@@ -1,4 +1,4 @@
-#include "tape/blocks.h"
+#include "tape/blocks/block.h"
 
 #include "waveform/empty_waveform.h"
 
