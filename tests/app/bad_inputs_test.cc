@@ -84,6 +84,9 @@ void expect_text(const char* what, const std::string& actual, const Text& expect
 // text) or `head -c 1000` (a WAV's first bytes).
 enum class Via { Direct, PipeIntoHead, PipeIntoHeadBytes };
 
+// A row's status when its `after` checks the status itself.
+constexpr int kAnyStatus = -1;
+
 struct Row {
   std::string situation;
   std::vector<std::string> args;
@@ -153,7 +156,8 @@ std::vector<std::string> folder_entries(const fs::path& folder) {
 }
 
 // Tapes cut short and with flipped bytes: the listing keeps every block that ends before the
-// damage, and convert still writes a complete file.
+// damage (a cut tape exactly those), and convert still writes a complete file; a tape left
+// without a block that reads is refused, and no file is written.
 void add_damaged_tape_rows(std::vector<Row>& rows, const fs::path& original, const fs::path& dir,
                            std::mt19937& random) {
   const Bytes bytes = read_file(original);
@@ -163,20 +167,41 @@ void add_damaged_tape_rows(std::vector<Row>& rows, const fs::path& original, con
   const RunResult whole = testing::run_zarvel({"inspect", original.string()});
   const std::vector<std::string> texts = block_lines(whole.out);
 
-  auto add = [&](const std::string& what, const Bytes& damaged, std::uint64_t damage_at) {
+  auto add = [&](const std::string& what, const Bytes& damaged, std::uint64_t damage_at, bool cut) {
     const fs::path tape = dir / fmt::format("{}.{}.tzx", name, rows.size());
     write_file(tape, damaged);
-    const auto intact = static_cast<std::size_t>(
-        std::upper_bound(ends.begin(), ends.end(), damage_at) - ends.begin());
+    // A damaged original lists fewer blocks than the walk above finds.
+    const auto intact = std::min(
+        texts.size(), static_cast<std::size_t>(
+                          std::upper_bound(ends.begin(), ends.end(), damage_at) - ends.begin()));
     const std::vector<std::string> before(texts.begin(),
                                           texts.begin() + static_cast<std::ptrdiff_t>(intact));
+    // The bytes after the header of a cut tape without one whole block read as no block.
+    const bool refused = cut && intact == 0;
+    const std::string refusal = fmt::format("No block of {} could be read", tape.string());
+    // Flipped bytes before the first whole block may or may not leave a block that reads.
+    const bool either = !cut && intact == 0;
+    auto check_refusal = [refusal](const RunResult& result) {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_NE(result.err.find(refusal), std::string::npos) << result.err.substr(0, 2000);
+      EXPECT_EQ(result.out, "");
+    };
     rows.push_back({.situation = fmt::format("{} {}: inspect", name, what),
                     .args = {"inspect", tape.string()},
-                    .status = 0,
+                    .status = either    ? kAnyStatus
+                              : refused ? 1
+                                        : 0,
                     .err = kAnything,
-                    .out = prefix("TZX file: " + tape.string() + "\n"),
-                    .after = [before](const RunResult& result) {
+                    .out = either    ? kAnything
+                           : refused ? exact("")
+                                     : prefix("TZX file: " + tape.string() + "\n"),
+                    .after = [before, cut, either, check_refusal](const RunResult& result) {
+                      if (either && result.status != 0) return check_refusal(result);
                       std::vector<std::string> listed = block_lines(result.out);
+                      if (cut) {
+                        EXPECT_EQ(listed, before);
+                        return;
+                      }
                       ASSERT_GE(listed.size(), before.size());
                       listed.resize(before.size());
                       EXPECT_EQ(listed, before);
@@ -184,10 +209,17 @@ void add_damaged_tape_rows(std::vector<Row>& rows, const fs::path& original, con
     const fs::path wav = dir / fmt::format("{}.{}.wav", name, rows.size());
     rows.push_back({.situation = fmt::format("{} {}: convert", name, what),
                     .args = {"convert", "-s", "8000", "-o", wav.string(), tape.string()},
-                    .status = 0,
+                    .status = either    ? kAnyStatus
+                              : refused ? 1
+                                        : 0,
                     .err = kAnything,
                     .out = exact(""),
-                    .after = [wav](const RunResult&) {
+                    .after = [wav, either, check_refusal](const RunResult& result) {
+                      if (result.status != 0 && either) check_refusal(result);
+                      if (result.status != 0) {
+                        EXPECT_FALSE(fs::exists(wav));
+                        return;
+                      }
                       expect_complete_wav(wav);
                       fs::remove(wav);
                     }});
@@ -196,7 +228,8 @@ void add_damaged_tape_rows(std::vector<Row>& rows, const fs::path& original, con
   constexpr int kCuts = 6;
   for (int i = 0; i <= kCuts; ++i) {
     const std::size_t size = 11 + (bytes.size() - 12) * static_cast<std::size_t>(i) / kCuts;
-    add(fmt::format("cut to {} bytes", size), Bytes(bytes.begin(), bytes.begin() + size), size);
+    add(fmt::format("cut to {} bytes", size), Bytes(bytes.begin(), bytes.begin() + size), size,
+        true);
   }
   std::uniform_int_distribution<std::size_t> position(10, bytes.size() - 1);
   std::uniform_int_distribution<int> mask(1, 255);
@@ -208,7 +241,7 @@ void add_damaged_tape_rows(std::vector<Row>& rows, const fs::path& original, con
       damaged[at] ^= static_cast<std::uint8_t>(mask(random));
       first = std::min(first, at);
     }
-    add(fmt::format("with bytes flipped from {}", first), damaged, first);
+    add(fmt::format("with bytes flipped from {}", first), damaged, first, false);
   }
 }
 
@@ -250,27 +283,23 @@ TEST(BadInputs, Catalogue) {
   const std::string no_minor =
       tape("no_minor.tzx", TapeBuilder().text("ZXTape!").raw({0x1A, 1}).bytes());
   const std::string header_only = tape("header_only.tzx", TapeBuilder().header().bytes());
-  // A 4 GiB declared length, then every other kind of length that can claim more than the
-  // file, with 0xFF around them so that no byte in between reads as a block.
-  const std::string huge_lengths = tape("huge.tzx", TapeBuilder()
-                                                        .header()
-                                                        .pure_tone(2168, 3)
-                                                        .u8(0x18)
-                                                        .u32(0xFFFFFFFF)
-                                                        .raw({0xFF, 0xFF})
-                                                        .u8(0x35)
-                                                        .raw(Bytes(16, 0xFF))
-                                                        .u32(0xFFFFFFFF)
-                                                        .u8(0x11)
-                                                        .raw(Bytes(15, 0xFF))
-                                                        .u24(0xFFFFFF)
-                                                        .u8(0x15)
-                                                        .raw(Bytes(5, 0xFF))
-                                                        .u24(0xFFFFFF)
-                                                        .u8(0x40)
-                                                        .u8(0xFF)
-                                                        .u24(0xFFFFFF)
-                                                        .bytes());
+  // Every kind of length that can claim more than the file, each after a good block in a tape
+  // of its own: a 4 GiB one, then the others.
+  struct HugeLength {
+    const char* block;  // as the failure names it
+    std::string tape;
+  };
+  std::vector<HugeLength> huge_lengths;
+  auto add_huge = [&](const char* block, const TapeBuilder& bytes) {
+    huge_lengths.push_back(
+        {block, tape(fmt::format("huge_{}.tzx", huge_lengths.size()),
+                     TapeBuilder().header().pure_tone(2168, 3).raw(bytes.bytes()).bytes())});
+  };
+  add_huge("CSWRecording", TapeBuilder().u8(0x18).u32(0xFFFFFFFF).raw({0xFF, 0xFF}));
+  add_huge("CustomInfoBlock", TapeBuilder().u8(0x35).raw(Bytes(16, 0xFF)).u32(0xFFFFFFFF));
+  add_huge("TurboSpeedDataBlock", TapeBuilder().u8(0x11).raw(Bytes(15, 0xFF)).u24(0xFFFFFF));
+  add_huge("DirectRecording", TapeBuilder().u8(0x15).raw(Bytes(5, 0xFF)).u24(0xFFFFFF));
+  add_huge("SnapshotBlock", TapeBuilder().u8(0x40).u8(0xFF).u24(0xFFFFFF));
   const std::string missing = (dir / "missing.tzx").string();
   const std::string good = tape("good.tzx", TapeBuilder().header().pure_tone(2168, 3).bytes());
   fs::create_directory(dir / "folder.tzx");
@@ -342,33 +371,6 @@ TEST(BadInputs, Catalogue) {
              EXPECT_EQ(fs::file_size(dir / "header_only.wav"), 44u);
              fs::remove(dir / "header_only.wav");
            }},
-      {.situation = "4 GiB and other huge declared lengths",
-       .args = {"inspect", huge_lengths},
-       .status = 0,
-       .err = prefix("Failed to parse CSWRecording after block 1: \n"),
-       .out = prefix(fmt::format("TZX file: {}\nPlatform:  ZXSpectrum\nHeader:   TZX version 1.20\n"
-                                 "Block   1/",
-                                 huge_lengths)),
-       .after =
-           [](const RunResult& result) {
-             EXPECT_NE(result.err.find("Failed to parse CustomInfoBlock after block 1"),
-                       std::string::npos);
-             EXPECT_NE(result.err.find("Failed to parse TurboSpeedDataBlock after block 1"),
-                       std::string::npos);
-             EXPECT_NE(result.err.find("Failed to parse DirectRecording after block 1"),
-                       std::string::npos);
-             EXPECT_NE(result.err.find("Failed to parse SnapshotBlock after block 1"),
-                       std::string::npos);
-             EXPECT_EQ(block_lines(result.out).at(0), "PureTone: 2168*3") << result.out;
-           },  // Nothing is allocated for what the file does not hold.
-       .options = {{}, -1, 256L << 20}},
-      {.situation = "4 GiB declared length, convert",
-       .args = {"convert", "-o", (dir / "huge.wav").string(), huge_lengths},
-       .status = 0,
-       .err = prefix("Failed to parse CSWRecording after block 1: \n"),
-       .out = exact(""),
-       .after = [&](const RunResult&) { expect_complete_wav(dir / "huge.wav"); },
-       .options = {{}, -1, 256L << 20}},
       {.situation = "a folder as the tape",
        .args = {"inspect", (dir / "folder.tzx").string()},
        .status = 1,
@@ -552,17 +554,19 @@ TEST(BadInputs, Catalogue) {
                     EXPECT_LT(result.seconds, seconds_for_a_million_blocks());
                     expect_memory_below(result, kKilobytesForAMillionBlocks);
                   }});
-  // Every byte of junk is tried as a block, each claiming up to 4 GiB: linear, not quadratic.
+  // A megabyte of bytes that form no block is one report, not one per byte, and a tape of
+  // which not one block reads.
   Bytes junk = TapeBuilder().header().bytes();
   junk.resize(junk.size() + (1 << 20), 0xFF);
   const std::string junk_tape = tape("junk.tzx", junk);
   rows.push_back(
       {.situation = "1 MiB of junk after the header",
        .args = {"inspect", junk_tape},
-       .status = 0,
-       .err = prefix("Failed to parse Undefined after block 0: \n"),
-       .out = exact(fmt::format("TZX file: {}\nPlatform:  ZXSpectrum\nHeader:   TZX version 1.20\n",
+       .status = 1,
+       .err = exact(fmt::format("Failed to parse trailing bytes after block 0: 1048576 bytes from "
+                                "byte 10 form no block\nNo block of {} could be read\n",
                                 junk_tape)),
+       .out = exact(""),
        .after = [](const RunResult& result) {
          EXPECT_LT(result.seconds, seconds_for_a_million_blocks());
        }});
@@ -611,6 +615,33 @@ TEST(BadInputs, Catalogue) {
                     }
                   }});
 
+  // A tape ends at a length the file cannot hold, and nothing is allocated for it.
+  for (const HugeLength& huge : huge_lengths) {
+    const std::string cut =
+        fmt::format("Failed to parse {} after block 1: the file ends ", huge.block);
+    rows.push_back({.situation = fmt::format("a huge declared length in a {}", huge.block),
+                    .args = {"inspect", huge.tape},
+                    .status = 0,
+                    .err = prefix(cut),
+                    .out = exact(fmt::format("TZX file: {}\nPlatform:  ZXSpectrum\nHeader:   TZX "
+                                             "version 1.20\nBlock   1/  1: PureTone: 2168*3\n",
+                                             huge.tape)),
+                    .after =
+                        [](const RunResult& result) {
+                          EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1)
+                              << result.err;
+                        },
+                    .options = {{}, -1, 256L << 20}});
+  }
+  rows.push_back({.situation = "4 GiB declared length, convert",
+                  .args = {"convert", "-o", (dir / "huge.wav").string(), huge_lengths[0].tape},
+                  .status = 0,
+                  .err = prefix("Failed to parse CSWRecording after block 1: the file ends 7 "
+                                "bytes into block 2, which declares 4294967300\n"),
+                  .out = exact(""),
+                  .after = [&](const RunResult&) { expect_complete_wav(dir / "huge.wav"); },
+                  .options = {{}, -1, 256L << 20}});
+
   std::mt19937 random(20261213);
   std::vector<fs::path> damaged = testing::shared_tapes();
   damaged.push_back(
@@ -634,7 +665,9 @@ TEST(BadInputs, Catalogue) {
                              : row.via == Via::PipeIntoHeadBytes
                                  ? run_into_head(row.args, dir, "-c 1000")
                                  : testing::run_zarvel(row.args, row.options);
-    EXPECT_EQ(result.status, row.status) << result.err.substr(0, 2000);
+    if (row.status != kAnyStatus) {
+      EXPECT_EQ(result.status, row.status) << result.err.substr(0, 2000);
+    }
     expect_text("standard error", result.err, row.err);
     expect_text("standard output", result.out, row.out);
     if (row.after) row.after(result);
