@@ -255,6 +255,49 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
   play->add_flag("--list-devices", play_args.list_devices, "List the audio output devices and exit")
       ->excludes(play_file);
 
+  CLI::App* decode =
+      app.add_subcommand("decode", "Decode a recording of a tape's sound into a tape file");
+  DecodeArgs decode_args;
+  std::string decode_output, decode_platform, decode_channel;
+  decode
+      ->add_option("RECORDING", decode_args.file.file_name,
+                   help.pick("The recording (wav, flac, ... any rate from 8000 Hz), - for "
+                             "standard input",
+                             "The recording (wav, flac, ... any rate from 8000 Hz), - for "
+                             "standard input.\n\nA stereo recording is decoded from the channel "
+                             "with the stronger signal unless --channel says which."))
+      ->required()
+      ->type_name("RECORDING");
+  CLI::Option* decode_output_option =
+      decode
+          ->add_option("-o,--output-file-name", decode_output,
+                       help.pick("The tape file to write: .tzx, .cdt, .tap, .pzx or .csw. "
+                                 "Defaults to the recording's name with .tzx (.cdt for the CPC)",
+                                 "The tape file to write: .tzx, .cdt, .tap, .pzx or .csw. "
+                                 "Defaults to the recording's name with .tzx (.cdt for the "
+                                 "CPC).\n\nA TAP file holds only standard speed blocks; a CSW "
+                                 "file holds the whole recording as pulses."))
+          ->type_name("TAPE");
+  CLI::Option* decode_platform_option =
+      decode
+          ->add_option("-p,--platform", decode_platform,
+                       "The platform whose blocks to look for. From the tape's name if not "
+                       "supplied (.cdt: amstrad-cpc)")
+          ->type_name("PLATFORM")
+          ->check(CLI::IsMember({"amstrad-cpc", "zx-spectrum"}));
+  CLI::Option* decode_channel_option =
+      decode->add_option("-c,--channel", decode_channel, "The channel to decode, from 1")
+          ->type_name("N")
+          ->check(CLI::Validator(
+              [](std::string& text) -> std::string {
+                const auto value = parse_number<std::uint8_t>(text);
+                if (value && *value >= 1) return {};
+                return fmt::format("Value {} is not a channel number in 1..255", text);
+              },
+              "1..255"));
+  decode->add_flag("--json", decode_args.json,
+                   "Also print the report as one JSON document on standard output");
+
   if (argc <= 1) {
     std::fputs(app.help().c_str(), stdout);
     return tl::unexpected(Failure{"", kExitUsage});
@@ -294,6 +337,16 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
     play_args.machine_48k = !not_48k && machine != "128k";
     if (device_option->count() > 0) play_args.device = device;
     cli.command = std::move(play_args);
+  } else if (decode->parsed()) {
+    if (decode_output_option->count() > 0) decode_args.output_file_name = decode_output;
+    if (decode_platform_option->count() > 0) {
+      decode_args.platform =
+          decode_platform == "amstrad-cpc" ? Platform::AmstradCPC : Platform::ZXSpectrum;
+    }
+    if (decode_channel_option->count() > 0) {
+      decode_args.channel = *parse_number<std::uint8_t>(decode_channel) - 1;
+    }
+    cli.command = std::move(decode_args);
   }
   return cli;
 }

@@ -1,4 +1,4 @@
-// The command line: three commands and their options, parsed into plain records.
+// The command line: four commands and their options, parsed into plain records.
 #ifndef ZARVEL_APP_CLI_H_
 #define ZARVEL_APP_CLI_H_
 
@@ -56,7 +56,15 @@ struct PlayArgs {
   bool list_devices = false;  // then no tape is named
 };
 
-using Command = std::variant<ConvertArgs, InspectArgs, PlayArgs>;
+struct DecodeArgs {
+  FileArgs file;  // the recording; "-" for standard input
+  std::optional<std::string> output_file_name;
+  std::optional<Platform> platform;
+  std::optional<int> channel;  // from 0
+  bool json = false;
+};
+
+using Command = std::variant<ConvertArgs, InspectArgs, PlayArgs, DecodeArgs>;
 
 struct Cli {
   std::optional<Command> command;

@@ -19,6 +19,7 @@
 #include "app/cli.h"
 #include "commands/convert.h"
 #include "commands/convert_batch.h"
+#include "commands/decode.h"
 #include "commands/inspect.h"
 #include "commands/play.h"
 #include "tape/tape_file.h"
@@ -119,7 +120,17 @@ Result<> run_batch(const ConvertArgs& args) {
 
 // Reads the tape and runs the command on it.
 Result<> run(const Command& command) {
-  if (std::holds_alternative<ConvertArgs>(command)) remove_outputs_on_interrupt();
+  if (std::holds_alternative<ConvertArgs>(command) || std::holds_alternative<DecodeArgs>(command)) {
+    remove_outputs_on_interrupt();
+  }
+  if (const auto* args = std::get_if<DecodeArgs>(&command)) {
+    return decode(DecodeOptions{.recording = args->file.file_name,
+                                .output = args->output_file_name,
+                                .platform = args->platform,
+                                .channel = args->channel,
+                                .json = args->json},
+                  stderr, stdout, STDERR_FILENO);
+  }
   if (const auto* args = std::get_if<ConvertArgs>(&command); args && args->file_names.size() > 1) {
     return run_batch(*args);
   }
