@@ -21,7 +21,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr unsigned short kColumns = 132;
 constexpr unsigned short kRows = 40;
 // A playing view is redrawn about every 30 ms.
 constexpr milliseconds kTurn(30);
@@ -64,11 +63,12 @@ PlayFrame loading_frame() {
   return frame;
 }
 
-// Draws frames that follow each other 30 ms apart; `move_picture` also moves the pulse
-// picture and the data byte along, as while a data block plays.
-void frames(benchmark::State& state, bool move_picture) {
+// Draws frames that follow each other 30 ms apart in a terminal `columns` wide (132: the full
+// rows; 80: the compact form); `move_picture` also moves the pulse picture and the data byte
+// along, as while a data block plays.
+void frames(benchmark::State& state, bool move_picture, unsigned short columns) {
   int controller = -1, terminal_fd = -1;
-  winsize size{kRows, kColumns, 0, 0};
+  winsize size{kRows, columns, 0, 0};
   if (openpty(&controller, &terminal_fd, nullptr, nullptr, &size) != 0) {
     state.SkipWithError("no pseudo-terminal");
     return;
@@ -111,10 +111,12 @@ void frames(benchmark::State& state, bool move_picture) {
   close(controller);
 }
 
-void BM_PlayFrameClocksOnly(benchmark::State& state) { frames(state, false); }
-void BM_PlayFramePlaying(benchmark::State& state) { frames(state, true); }
+void BM_PlayFrameClocksOnly(benchmark::State& state) { frames(state, false, 132); }
+void BM_PlayFramePlaying(benchmark::State& state) { frames(state, true, 132); }
+void BM_PlayFramePlaying80(benchmark::State& state) { frames(state, true, 80); }
 BENCHMARK(BM_PlayFrameClocksOnly);
 BENCHMARK(BM_PlayFramePlaying);
+BENCHMARK(BM_PlayFramePlaying80);
 
 }  // namespace
 }  // namespace zarvel

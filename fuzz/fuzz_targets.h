@@ -14,6 +14,8 @@ void read_tape_target(std::span<const std::uint8_t> bytes);
 void render_target(std::span<const std::uint8_t> bytes);
 // Reads the bytes as the payload of a data block holding an Amstrad CPC record.
 void cpc_record_target(std::span<const std::uint8_t> bytes);
+// Decodes the bytes as the samples of a recording and writes what was found as tapes.
+void decode_target(std::span<const std::uint8_t> bytes);
 
 }  // namespace zarvel::fuzz
 

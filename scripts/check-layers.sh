@@ -14,8 +14,8 @@ layers=(
   "app"                   # the entry: command line, the one error printer, the exit status
   "commands"              # convert, inspect, play
   "play terminal wav"     # playback and audio output, the terminal layer, the WAV output
-  "signal"                # the tape as one signal
-  "tape"                  # the file-format readers: TZX/CDT, TAP, CSW, PZX into blocks
+  "signal decode"         # the tape as one signal; a recording decoded back into blocks
+  "tape"                  # the file-format readers: TZX/CDT, TAP, CSW, PZX into blocks; writers
   "tape/blocks"           # the Block interface, the block table, one unit per block type
   "cpc waveform"          # CPC records; waveforms, timing, Config
   "record"                # the byte reader, read errors, data payloads

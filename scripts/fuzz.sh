@@ -23,12 +23,20 @@ real=()
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 build-fuzz/fuzz/zarvel_fuzz_corpus "$work/seeds-tape" "$work/seeds-cpc" "${real[@]}"
+# The decoder's seed: the start of the example tape's sound at 8000 Hz, after the two bytes
+# that pick the rate (8000 Hz, the Spectrum) and the size of the pieces.
+mkdir -p "$work/seeds-decode"
+build-fuzz/zarvel convert -s 8000 -o "$work/hello.wav" examples/hello.tzx
+{ printf '\x00\x10'; tail -c +45 "$work/hello.wav" | head -c 16000; } >"$work/seeds-decode/hello"
 mkdir -p build-fuzz/artifacts
 
-for target in read_tape render cpc_record; do
+for target in read_tape render cpc_record decode; do
   fuzzer="build-fuzz/fuzz/zarvel_fuzz_$target"
   seeds="$work/seeds-tape"
+  max_len=1024
   [ "$target" = cpc_record ] && seeds="$work/seeds-cpc"
+  # A pilot tone alone takes thousands of samples.
+  [ "$target" = decode ] && seeds="$work/seeds-decode" && max_len=16384
   kept=(tests/regressions/"$target"/*)
   if [ -e "${kept[0]}" ]; then
     echo "== $target: replaying ${#kept[@]} kept findings"
@@ -41,7 +49,7 @@ for target in read_tape render cpc_record; do
   mkdir -p "$work/corpus-$target"
   status=0
   "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 \
-    -max_len=1024 -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$target-" \
+    -max_len="$max_len" -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$target-" \
     "$work/corpus-$target" "$seeds" >"$work/$target.log" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then
     tail -n 80 "$work/$target.log"

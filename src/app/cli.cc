@@ -168,9 +168,9 @@ CLI::Option* add_follow_flow(CLI::App& command, bool& follow_flow, std::string_v
                                       verb, extra));
 }
 
-void add_file_name(CLI::App& command, std::string& file_name) {
-  command.add_option("FILE_NAME", file_name, "The tape file (tzx / cdt / tap / csw / pzx)")
-      ->required()
+CLI::Option* add_file_name(CLI::App& command, std::string& file_name, bool required = true) {
+  return command.add_option("FILE_NAME", file_name, "The tape file (tzx / cdt / tap / csw / pzx)")
+      ->required(required)
       ->type_name("FILE_NAME");
 }
 
@@ -234,6 +234,14 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
                                  "Several tapes need a folder or no -o at all."))
           ->type_name("OUTPUT_FILE_NAME");
   add_follow_flow(*convert, convert_args.follow_flow, "Render");
+  std::string format;
+  CLI::Option* format_option =
+      convert
+          ->add_option("--format", format,
+                       "The output's format: wav or flac (lossless, smaller). Defaults to what "
+                       "the output's extension says, else wav")
+          ->type_name("FORMAT")
+          ->check(CLI::IsMember({"wav", "flac"}));
   CLI::Option* jobs_option = add_jobs_option(*convert, jobs, "How many tapes to convert at once");
 
   CLI::App* inspect = app.add_subcommand("inspect", "Inspect a tape file");
@@ -273,14 +281,74 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
   ConfigTexts play_config;
   PlayArgs play_args;
   play_config.add_to(*play, help);
-  add_file_name(*play, play_args.file.file_name);
+  // Not required by the parser: --list-devices names no tape.
+  CLI::Option* play_file = add_file_name(*play, play_args.file.file_name, false);
   CLI::Option* play_follow_flow =
       add_follow_flow(*play, play_args.follow_flow, "Play",
                       ", pausing at the tape's stop blocks until space is pressed");
-  play->add_flag("--not-48k", play_args.not_48k,
-                 "The machine is not a 48K Spectrum: blocks that stop the tape only on a 48K "
-                 "machine do not stop it")
-      ->needs(play_follow_flow);
+  std::string machine, device;
+  CLI::Option* machine_option =
+      play->add_option("--machine", machine,
+                       "The machine that loads: 48k (the default) or 128k. A block that stops "
+                       "the tape only on a 48K machine stops it only with 48k")
+          ->type_name("MACHINE")
+          ->check(CLI::IsMember({"48k", "128k"}))
+          ->needs(play_follow_flow);
+  bool not_48k = false;
+  // The older spelling of --machine 128k, kept for scripts; out of the help, where the parser
+  // would name it no more in its errors, so they are told below.
+  CLI::Option* not_48k_option =
+      play->add_flag("--not-48k", not_48k, "The same as --machine 128k")->group("");
+  CLI::Option* device_option =
+      play->add_option("--device", device,
+                       "The audio output device: its name as --list-devices shows it, or a part "
+                       "of it that only it has. Defaults to the system's default output")
+          ->type_name("NAME");
+  play->add_flag("--list-devices", play_args.list_devices, "List the audio output devices and exit")
+      ->excludes(play_file);
+
+  CLI::App* decode =
+      app.add_subcommand("decode", "Decode a recording of a tape's sound into a tape file");
+  DecodeArgs decode_args;
+  std::string decode_output, decode_platform, decode_channel;
+  decode
+      ->add_option("RECORDING", decode_args.file.file_name,
+                   help.pick("The recording (wav, flac, ... any rate from 8000 Hz), - for "
+                             "standard input",
+                             "The recording (wav, flac, ... any rate from 8000 Hz), - for "
+                             "standard input.\n\nA stereo recording is decoded from the channel "
+                             "with the stronger signal unless --channel says which."))
+      ->required()
+      ->type_name("RECORDING");
+  CLI::Option* decode_output_option =
+      decode
+          ->add_option("-o,--output-file-name", decode_output,
+                       help.pick("The tape file to write: .tzx, .cdt, .tap, .pzx or .csw. "
+                                 "Defaults to the recording's name with .tzx (.cdt for the CPC)",
+                                 "The tape file to write: .tzx, .cdt, .tap, .pzx or .csw. "
+                                 "Defaults to the recording's name with .tzx (.cdt for the "
+                                 "CPC).\n\nA TAP file holds only standard speed blocks; a CSW "
+                                 "file holds the whole recording as pulses."))
+          ->type_name("TAPE");
+  CLI::Option* decode_platform_option =
+      decode
+          ->add_option("-p,--platform", decode_platform,
+                       "The platform whose blocks to look for. From the tape's name if not "
+                       "supplied (.cdt: amstrad-cpc)")
+          ->type_name("PLATFORM")
+          ->check(CLI::IsMember({"amstrad-cpc", "zx-spectrum"}));
+  CLI::Option* decode_channel_option =
+      decode->add_option("-c,--channel", decode_channel, "The channel to decode, from 1")
+          ->type_name("N")
+          ->check(CLI::Validator(
+              [](std::string& text) -> std::string {
+                const auto value = parse_number<std::uint8_t>(text);
+                if (value && *value >= 1) return {};
+                return fmt::format("Value {} is not a channel number in 1..255", text);
+              },
+              "1..255"));
+  decode->add_flag("--json", decode_args.json,
+                   "Also print the report as one JSON document on standard output");
 
   if (argc <= 1) {
     std::fputs(app.help().c_str(), stdout);
@@ -288,6 +356,15 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
   }
   try {
     app.parse(argc, argv);
+    if (play->parsed() && !play_args.list_devices && play_file->count() == 0) {
+      throw CLI::RequiredError(play_file->get_name());
+    }
+    if (not_48k_option->count() > 0 && play_follow_flow->count() == 0) {
+      throw CLI::RequiresError("--not-48k", "--follow-flow");
+    }
+    if (not_48k_option->count() > 0 && machine_option->count() > 0) {
+      throw CLI::ExcludesError("--not-48k", "--machine");
+    }
   } catch (const CLI::Success& e) {
     return tl::unexpected(Failure{"", app.exit(e)});
   } catch (const CLI::ParseError& e) {
@@ -300,6 +377,9 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
     convert_args.config = convert_config.args();
     if (output_option->count() > 0) convert_args.output_file_name = output_file_name;
     if (jobs_option->count() > 0) convert_args.jobs = parse_number<std::uint32_t>(jobs);
+    if (format_option->count() > 0) {
+      convert_args.format = format == "flac" ? AudioFormat::Flac : AudioFormat::Wav;
+    }
     convert_args.file.file_name = convert_args.file_names.front();
     cli.command = std::move(convert_args);
   } else if (inspect->parsed()) {
@@ -316,7 +396,19 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
     cli.command = std::move(inspect_args);
   } else if (play->parsed()) {
     play_args.config = play_config.args();
+    play_args.machine_48k = !not_48k && machine != "128k";
+    if (device_option->count() > 0) play_args.device = device;
     cli.command = std::move(play_args);
+  } else if (decode->parsed()) {
+    if (decode_output_option->count() > 0) decode_args.output_file_name = decode_output;
+    if (decode_platform_option->count() > 0) {
+      decode_args.platform =
+          decode_platform == "amstrad-cpc" ? Platform::AmstradCPC : Platform::ZXSpectrum;
+    }
+    if (decode_channel_option->count() > 0) {
+      decode_args.channel = *parse_number<std::uint8_t>(decode_channel) - 1;
+    }
+    cli.command = std::move(decode_args);
   }
   return cli;
 }

@@ -1,4 +1,4 @@
-// The command line: three commands and their options, parsed into plain records.
+// The command line: four commands and their options, parsed into plain records.
 #ifndef ZARVEL_APP_CLI_H_
 #define ZARVEL_APP_CLI_H_
 
@@ -11,6 +11,7 @@
 #include <tl/expected.hpp>
 
 #include "text/failure.h"
+#include "wav/wav_writer.h"
 #include "waveform/config.h"
 
 namespace zarvel {
@@ -36,6 +37,7 @@ struct ConvertArgs {
   // Every tape named, in order (the first is `file`); several make a batch.
   std::vector<std::string> file_names;
   std::optional<std::uint32_t> jobs;  // tapes converted at once
+  std::optional<AudioFormat> format;  // else by the output's extension
 };
 
 struct InspectArgs {
@@ -54,10 +56,20 @@ struct PlayArgs {
   ConfigArgs config;
   FileArgs file;
   bool follow_flow = false;
-  bool not_48k = false;
+  bool machine_48k = true;  // --machine 48k (the default) or 128k; --not-48k is 128k
+  std::optional<std::string> device;
+  bool list_devices = false;  // then no tape is named
 };
 
-using Command = std::variant<ConvertArgs, InspectArgs, PlayArgs>;
+struct DecodeArgs {
+  FileArgs file;  // the recording; "-" for standard input
+  std::optional<std::string> output_file_name;
+  std::optional<Platform> platform;
+  std::optional<int> channel;  // from 0
+  bool json = false;
+};
+
+using Command = std::variant<ConvertArgs, InspectArgs, PlayArgs, DecodeArgs>;
 
 struct Cli {
   std::optional<Command> command;

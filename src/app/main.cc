@@ -21,6 +21,7 @@
 #include "commands/check.h"
 #include "commands/convert.h"
 #include "commands/convert_batch.h"
+#include "commands/decode.h"
 #include "commands/inspect.h"
 #include "commands/play.h"
 #include "record/read_error.h"
@@ -99,12 +100,12 @@ void remove_outputs_on_interrupt() {
 // Several tapes, each converted to its own WAV file; a failure names its tape.
 Result<> run_batch(const ConvertArgs& args) {
   Result<std::vector<std::filesystem::path>> outputs =
-      batch_outputs(args.file_names, args.output_file_name);
+      batch_outputs(args.file_names, args.output_file_name, args.format.value_or(AudioFormat::Wav));
   if (!outputs) return tl::unexpected(std::move(outputs.error()));
   std::vector<BatchTape> tapes;
   for (std::size_t i = 0; i < args.file_names.size(); ++i) {
     tapes.push_back({args.file_names[i], make_config(config_for(args.config, args.file_names[i])),
-                     (*outputs)[i], args.follow_flow});
+                     (*outputs)[i], args.follow_flow, args.format});
   }
   BatchOptions options;
   options.jobs = args.jobs.value_or(std::max(1u, std::thread::hardware_concurrency()));
@@ -122,7 +123,17 @@ Result<> run_batch(const ConvertArgs& args) {
 
 // Reads the tape and runs the command on it.
 Result<> run(const Command& command) {
-  if (std::holds_alternative<ConvertArgs>(command)) remove_outputs_on_interrupt();
+  if (std::holds_alternative<ConvertArgs>(command) || std::holds_alternative<DecodeArgs>(command)) {
+    remove_outputs_on_interrupt();
+  }
+  if (const auto* args = std::get_if<DecodeArgs>(&command)) {
+    return decode(DecodeOptions{.recording = args->file.file_name,
+                                .output = args->output_file_name,
+                                .platform = args->platform,
+                                .channel = args->channel,
+                                .json = args->json},
+                  stderr, stdout, STDERR_FILENO);
+  }
   if (const auto* args = std::get_if<ConvertArgs>(&command); args && args->file_names.size() > 1) {
     return run_batch(*args);
   }
@@ -134,6 +145,9 @@ Result<> run(const Command& command) {
                        [](const std::string& file_name, const BlockFailureSink& report) {
                          return load_tape(file_name, report);
                        });
+  }
+  if (const auto* args = std::get_if<PlayArgs>(&command); args && args->list_devices) {
+    return list_play_devices();
   }
   const ConfigRef config = make_config(config_for(command));
   // Each block the reader leaves out is told at once, and kept for a JSON listing.
@@ -150,8 +164,9 @@ Result<> run(const Command& command) {
   });
   if (!tape) return tl::unexpected(std::move(tape.error()));
   if (const auto* args = std::get_if<ConvertArgs>(&command)) {
-    return convert(wav_path_for(args->file.file_name, args->output_file_name), config,
-                   std::move(*tape), args->follow_flow);
+    return convert(wav_path_for(args->file.file_name, args->output_file_name,
+                                args->format.value_or(AudioFormat::Wav)),
+                   config, std::move(*tape), args->follow_flow, args->format);
   }
   if (const auto* args = std::get_if<InspectArgs>(&command)) {
     return inspect(args->file.file_name, config, args->waveforms, *tape, stdout,
@@ -159,8 +174,10 @@ Result<> run(const Command& command) {
                    problems);
   }
   const auto& args = std::get<PlayArgs>(command);
-  return play(args.file.file_name, config, std::move(*tape),
-              PlayOptions{.follow_flow = args.follow_flow, .machine_48k = !args.not_48k});
+  return play(
+      args.file.file_name, config, std::move(*tape),
+      PlayOptions{
+          .follow_flow = args.follow_flow, .machine_48k = args.machine_48k, .device = args.device});
 }
 
 // Control sequences only for a person at a terminal who has not asked for none (NO_COLOR set

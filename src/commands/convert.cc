@@ -16,8 +16,9 @@ namespace zarvel {
 bool names_folder(std::string_view output_file_name) { return output_file_name.ends_with('/'); }
 
 std::filesystem::path wav_path_for(const std::string& tape_file_name,
-                                   const std::optional<std::string>& output_file_name) {
-  auto beside = std::filesystem::path(tape_file_name).replace_extension("wav");
+                                   const std::optional<std::string>& output_file_name,
+                                   AudioFormat format) {
+  auto beside = std::filesystem::path(tape_file_name).replace_extension(audio_extension(format));
   if (!output_file_name) return beside;
   if (names_folder(*output_file_name)) return *output_file_name / beside.filename();
   return *output_file_name;
@@ -26,14 +27,14 @@ std::filesystem::path wav_path_for(const std::string& tape_file_name,
 namespace {
 
 Result<> convert_to_standard_output(const ConfigRef& config, const TzxData& tape,
-                                    const TapeFlow& order) {
+                                    const TapeFlow& order, AudioFormat format) {
   // A WAV file's bytes would scramble a terminal.
   if (::isatty(STDOUT_FILENO)) {
     return tl::unexpected(Failure{"Cannot open output wav file: standard output is a terminal"});
   }
   std::fflush(stdout);
   // An empty message stands for a closed pipe: the command ends quietly.
-  return stream_wav(STDOUT_FILENO, config, tape.blocks, order).map_error([](std::string e) {
+  return stream_wav(STDOUT_FILENO, config, tape.blocks, order, format).map_error([](std::string e) {
     return Failure{std::move(e)};
   });
 }
@@ -48,18 +49,24 @@ std::string naming(const std::filesystem::path& path, const std::string& message
 }  // namespace
 
 Result<> convert(const std::filesystem::path& path, const ConfigRef& config, TzxData tape,
-                 bool follow_flow) {
+                 bool follow_flow, std::optional<AudioFormat> format) {
   const auto order = tape_flow(tape.blocks, follow_flow);
   if (!order) return tl::unexpected(Failure{fmt::format("Error: {}", order.error())});
-  if (path == kStandardOutput) return convert_to_standard_output(config, tape, *order);
+  if (!format) {
+    const auto asked = path == kStandardOutput ? AudioFormat::Wav : audio_format_for(path.string());
+    if (!asked) return tl::unexpected(Failure{asked.error()});
+    format = *asked;
+  }
+  if (path == kStandardOutput) return convert_to_standard_output(config, tape, *order, *format);
   std::optional<std::string> failure;
   {
     auto output = OutputFile::open(path);
     if (!output) {
       failure = fmt::format("Cannot open output wav file {}: {}", path.string(), output.error());
     } else {
-      auto written = output->seekable() ? write_wav(output->fd(), config, tape.blocks, *order)
-                                        : stream_wav(output->fd(), config, tape.blocks, *order);
+      auto written = output->seekable()
+                         ? write_wav(output->fd(), config, tape.blocks, *order, *format)
+                         : stream_wav(output->fd(), config, tape.blocks, *order, *format);
       if (written) {
         written = output->commit().map_error(
             [](std::string e) { return fmt::format("Cannot write output wav file: {}", e); });

@@ -128,7 +128,8 @@ class Batch {
     }
     Result<TzxData> read = read_tape(tape.file_name);
     if (!read) return tl::unexpected(std::move(read.error()));
-    Result<> written = convert(tape.output, tape.config, std::move(*read), tape.follow_flow);
+    Result<> written =
+        convert(tape.output, tape.config, std::move(*read), tape.follow_flow, tape.format);
     // An empty message is a FIFO whose reader went away: quiet for one tape, but a batch
     // goes on and says which tape it was.
     if (!written && written.error().message.empty()) {
@@ -207,7 +208,8 @@ class Batch {
 }  // namespace
 
 Result<std::vector<std::filesystem::path>> batch_outputs(
-    std::span<const std::string> file_names, const std::optional<std::string>& output_file_name) {
+    std::span<const std::string> file_names, const std::optional<std::string>& output_file_name,
+    AudioFormat format) {
   if (output_file_name) {
     if (*output_file_name == kStandardOutput) {
       return tl::unexpected(Failure{
@@ -238,7 +240,7 @@ Result<std::vector<std::filesystem::path>> batch_outputs(
   std::vector<std::filesystem::path> outputs;
   outputs.reserve(file_names.size());
   for (const std::string& name : file_names)
-    outputs.push_back(wav_path_for(name, output_file_name));
+    outputs.push_back(wav_path_for(name, output_file_name, format));
   return outputs;
 }
 

@@ -12,6 +12,7 @@
 
 #include "tape/tzx_data.h"
 #include "text/failure.h"
+#include "wav/wav_writer.h"
 #include "waveform/config.h"
 
 namespace zarvel {
@@ -21,6 +22,7 @@ struct BatchTape {
   ConfigRef config;
   std::filesystem::path output;
   bool follow_flow = false;
+  std::optional<AudioFormat> format;  // else as the output's extension asks
 };
 
 // Opens and reads one tape by its name, as a single conversion does, handing the blocks it
@@ -41,7 +43,8 @@ struct BatchOptions {
 // "/"). A folder that is not there, and an output that is not a folder, are failures: several
 // WAV files cannot share one name.
 Result<std::vector<std::filesystem::path>> batch_outputs(
-    std::span<const std::string> file_names, const std::optional<std::string>& output_file_name);
+    std::span<const std::string> file_names, const std::optional<std::string>& output_file_name,
+    AudioFormat format = AudioFormat::Wav);
 
 // Converts every tape, `jobs` at a time, the largest first so that no long one is left to the
 // end. A tape whose output another tape before it has too fails without being read. Each

@@ -13,8 +13,11 @@
 #include "play/player.h"
 #include "signal/tape_flow.h"
 #include "signal/tape_signal.h"
+#include "tape/blocks/record_block.h"
+#include "tape/blocks/select_block.h"
 #include "terminal/inline_view.h"
 #include "terminal/terminal.h"
+#include "text/display_text.h"
 
 namespace zarvel {
 namespace {
@@ -102,9 +105,57 @@ class TerminalSession {
   bool active_ = false;
 };
 
+// The blocks as heard from block `start` on, and with a followed flow the stops: a
+// stop-the-tape block and a tape's menu always, a stop-if-48K block on a 48K machine.
+tl::expected<PlayOrder, std::string> heard_order(const TzxData& tape, const PlayOptions& options,
+                                                 std::size_t start = 0) {
+  auto flow = tape_flow(tape.blocks, options.follow_flow, start);
+  if (!flow) return tl::unexpected(std::move(flow.error()));
+  PlayOrder order{std::move(*flow), {}};
+  if (!options.follow_flow) return order;
+  for (const BlockPtr& block : tape.blocks) {
+    const TapeStop stop = tape_stop(*block);
+    order.stops.push_back(stop == TapeStop::Always || stop == TapeStop::Select ||
+                          (stop == TapeStop::On48K && options.machine_48k));
+  }
+  return order;
+}
+
+// What stays for the whole command, and the player, which a tape's menu replaces by one that
+// starts at the block chosen.
+struct Playing {
+  const std::string& file_name;
+  const ConfigRef& config;
+  const TzxData& tape;
+  const PlayOptions& options;
+  const AudioOutput& output;
+  std::optional<TapePlayer> player;
+  Line title;
+  std::size_t listed = 0;  // blocks of this player listed above the view
+
+  // Plays the tape from block `start` on, as the tape's flow goes from there.
+  bool start_at(std::size_t start) {
+    auto order = heard_order(tape, options, start);
+    if (!order) return false;
+    player.reset();  // its sink goes first: its sources are not heard any more
+    player.emplace(output.sink(), config, tape.blocks, *order);
+    title = title_line(file_name, player->total_duration());
+    listed = 0;
+    player->play();
+    return true;
+  }
+
+  // The menu the tape is stopped at.
+  const SelectBlock* menu() const {
+    const std::optional<std::size_t> stop = player->stopped_by();
+    return stop ? record_of<SelectBlock>(player->tape_block(*stop)) : nullptr;
+  }
+};
+
 // Carries out what `key` does; false when it finishes the command. A seek asks for a
-// frame, since the player stays paused after it.
-bool handle_key(const KeyEvent& key, TapePlayer& player, bool& redraw) {
+// frame, since the player may be paused after it.
+bool handle_key(const KeyEvent& key, Playing& playing, bool& redraw) {
+  TapePlayer& player = *playing.player;
   std::optional<std::size_t> target;
   switch (play_action(key)) {
     case PlayAction::Finish:
@@ -118,6 +169,31 @@ bool handle_key(const KeyEvent& key, TapePlayer& player, bool& redraw) {
       break;
     case PlayAction::NextBlock:
       target = next_block(player.current_block(), player.block_count());
+      break;
+    case PlayAction::Back:
+      player.seek_to_position(minus_or_zero(player.position(), kSeekStep));
+      redraw = true;
+      break;
+    case PlayAction::Forward:
+      player.seek_to_position(saturating_add(player.position(), kSeekStep));
+      redraw = true;
+      break;
+    case PlayAction::Choose:
+      if (const SelectBlock* menu = playing.menu()) {
+        const std::size_t choice = key.ch - U'1';
+        const std::int64_t to = static_cast<std::int64_t>(*player.stopped_by()) +
+                                (choice < menu->entries.size() ? menu->entries[choice].offset : 0);
+        // An entry that points outside the tape, or whose flow cannot be followed, is not
+        // taken.
+        if (choice < std::min(menu->entries.size(), kMaxChoices) && to >= 0 &&
+            to < static_cast<std::int64_t>(playing.tape.blocks.size()) &&
+            playing.start_at(static_cast<std::size_t>(to))) {
+          redraw = true;
+        }
+      }
+      break;
+    case PlayAction::GoOn:
+      if (playing.menu()) player.toggle_pause();
       break;
     case PlayAction::None:
       break;
@@ -139,33 +215,49 @@ enum class Ending { Heard, Quit };
 
 // Turns of the loop until the tape has been heard, the user quits or the audio output is
 // lost (checked on every turn, paused or not).
-Result<Ending> run_turns(Terminal& terminal, InlineView& view, TapePlayer& player,
-                         const AudioOutput& output, const Line& title, const Line& help) {
+Result<Ending> run_turns(Terminal& terminal, InlineView& view, Playing& playing, const Line& help) {
   bool redraw = true;
-  std::size_t listed = 0;
+  std::optional<TerminalSize> drawn_size;
+  const auto draw = [&]() -> Result<> {
+    TerminalResult<void> drawn = draw_play_screen(view, playing.title, help, *playing.player);
+    if (!drawn) return tl::unexpected(terminal_failure(drawn.error()));
+    return {};
+  };
   while (true) {
-    if (const std::optional<std::string> lost = output.lost()) {
+    TapePlayer& player = *playing.player;
+    if (const std::optional<std::string> lost = playing.output.lost()) {
       return tl::unexpected(Failure{"Error: audio output lost: " + *lost});
     }
+    // A paused or stopped tape is drawn again as soon as the terminal changes size.
+    const TerminalResult<TerminalSize> size = terminal.size();
+    if (!size) return tl::unexpected(terminal_failure(size.error()));
+    if (drawn_size != *size) redraw = true;
     if (redraw) {
       // The picture and the data view follow the sound being heard now.
       if (!player.paused()) {
         (void)player.current_waveform_copy().seek_to(player.waveform_progress().first);
       }
-      TerminalResult<void> drawn = draw_play_screen(view, title, help, player);
-      if (!drawn) return tl::unexpected(terminal_failure(drawn.error()));
+      if (Result<> drawn = draw(); !drawn) return tl::unexpected(drawn.error());
+      drawn_size = *size;
     }
     // A playing tape is drawn every turn; a paused one only after a seek.
     const bool was_paused = player.paused();
     const TerminalResult<std::optional<KeyEvent>> key = terminal.next_key(kKeyWait);
     if (!key) return tl::unexpected(terminal_failure(key.error()));
     redraw = !was_paused;
-    if (*key && !handle_key(**key, player, redraw)) return Ending::Quit;
-    player.refill();
-    if (TerminalResult<void> listed_ok = list_passed_blocks(view, player, listed); !listed_ok) {
+    if (*key && !handle_key(**key, playing, redraw)) return Ending::Quit;
+    // A menu's choice may have put another player in its place.
+    TapePlayer& heard = *playing.player;
+    heard.refill();
+    if (TerminalResult<void> listed_ok = list_passed_blocks(view, heard, playing.listed);
+        !listed_ok) {
       return tl::unexpected(terminal_failure(listed_ok.error()));
     }
-    if (player.finished()) return Ending::Heard;
+    if (heard.finished()) {
+      // The last frame shows the end, with the clocks stopped there.
+      if (Result<> drawn = draw(); !drawn) return tl::unexpected(drawn.error());
+      return Ending::Heard;
+    }
     std::this_thread::sleep_for(kTurnSleep);
   }
 }
@@ -173,8 +265,8 @@ Result<Ending> run_turns(Terminal& terminal, InlineView& view, TapePlayer& playe
 // Everything from raw mode on. The player is dropped on the way out, which silences the
 // sound at once unless the normal end has let it play out.
 Result<> run_view(Terminal& terminal, const std::string& file_name, const ConfigRef& config,
-                  const TzxData& tape, const PlayOrder& order, const AudioOutput& output,
-                  std::uint32_t frames) {
+                  const TzxData& tape, const PlayOptions& options, const PlayOrder& order,
+                  const AudioOutput& output, std::uint32_t frames) {
   const auto failed = [](const Failure& error) { return tl::unexpected(terminal_failure(error)); };
   // The view outlives the session, whose clean-up writes below it.
   std::optional<InlineView> view;
@@ -188,19 +280,21 @@ Result<> run_view(Terminal& terminal, const std::string& file_name, const Config
     if (TerminalResult<void> shown = insert_lines(*view, banner_lines()); !shown) {
       return failed(shown.error());
     }
-    const std::vector<Line> settings = settings_lines(file_name, tape.header, *config, frames,
-                                                      TapePlayer::buffer_duration(*config));
+    const std::vector<Line> settings =
+        settings_lines(file_name, tape.header, *config, frames,
+                       TapePlayer::buffer_duration(*config), output.device_name());
     if (TerminalResult<void> shown = insert_lines(*view, settings); !shown) {
       return failed(shown.error());
     }
 
-    TapePlayer player(output.sink(), config, tape.blocks, order);
-    const Line title = title_line(file_name, player.total_duration());
+    Playing playing{file_name, config, tape, options, output, std::nullopt, {}};
+    playing.player.emplace(output.sink(), config, tape.blocks, order);
+    playing.title = title_line(file_name, playing.player->total_duration());
     const Line help = key_help_line();
-    player.play();
-    const Result<Ending> ended = run_turns(terminal, *view, player, output, title, help);
+    playing.player->play();
+    const Result<Ending> ended = run_turns(terminal, *view, playing, help);
     if (!ended) return tl::unexpected(ended.error());
-    player.stop();
+    playing.player->stop();
     // The end of the tape is still in the device; quitting cuts it off.
     if (*ended == Ending::Heard) output.play_out();
     if (TerminalResult<void> finished = session.finish(); !finished) {
@@ -213,22 +307,14 @@ Result<> run_view(Terminal& terminal, const std::string& file_name, const Config
   }
 }
 
-// The blocks as heard, and with a followed flow the stops: a stop-the-tape block always, a
-// stop-if-48K block on a 48K machine.
-tl::expected<PlayOrder, std::string> heard_order(const TzxData& tape, const PlayOptions& options) {
-  auto flow = tape_flow(tape.blocks, options.follow_flow);
-  if (!flow) return tl::unexpected(std::move(flow.error()));
-  PlayOrder order{std::move(*flow), {}};
-  if (!options.follow_flow) return order;
-  for (const BlockPtr& block : tape.blocks) {
-    const TapeStop stop = tape_stop(*block);
-    order.stops.push_back(stop == TapeStop::Always ||
-                          (stop == TapeStop::On48K && options.machine_48k));
-  }
-  return order;
-}
-
 }  // namespace
+
+Result<> list_play_devices() {
+  const Result<std::vector<std::string>> devices = list_audio_devices();
+  if (!devices) return tl::unexpected(devices.error());
+  for (const std::string& name : *devices) std::puts(tape_text(name).c_str());
+  return {};
+}
 
 Result<> play(const std::string& file_name, const ConfigRef& config, TzxData tape,
               const PlayOptions& options) {
@@ -246,12 +332,12 @@ Result<> play(const std::string& file_name, const ConfigRef& config, TzxData tap
     std::puts("Nothing to play: the tape has no sound");
     return {};
   }
-  const Result<std::unique_ptr<AudioOutput>> output = open_audio_output(*config);
+  const Result<std::unique_ptr<AudioOutput>> output = open_audio_output(*config, options.device);
   if (!output) return tl::unexpected(output.error());
   const std::uint32_t frames = buffer_frames(*config).value_or((*output)->frames());
   Terminal terminal;
   const TerminalSignalGuard signals;
-  return run_view(terminal, file_name, config, tape, *order, **output, frames);
+  return run_view(terminal, file_name, config, tape, options, *order, **output, frames);
 }
 
 }  // namespace zarvel

@@ -2,6 +2,7 @@
 #ifndef ZARVEL_COMMANDS_PLAY_H_
 #define ZARVEL_COMMANDS_PLAY_H_
 
+#include <optional>
 #include <string>
 
 #include "tape/tzx_data.h"
@@ -15,7 +16,12 @@ struct PlayOptions {
   bool follow_flow = false;
   // Whether a block that stops the tape only on a 48K machine stops it.
   bool machine_48k = true;
+  // The output device's name, or a unique part of it; the default device when absent.
+  std::optional<std::string> device;
 };
+
+// Prints the names of the audio output devices, one a line.
+Result<> list_play_devices();
 
 // `file_name` as typed. A flow that cannot be followed and audio set-up failures come back
 // before the terminal is touched; a terminal error ("Error: <reason>"), or the loss of the audio

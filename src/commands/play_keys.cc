@@ -9,11 +9,17 @@ PlayAction play_action(const KeyEvent& key) {
     case Key::Char:
       if (key.ch == U' ') return PlayAction::TogglePause;
       if (key.ch == U'q') return PlayAction::Finish;
+      if (key.ch == U'b') return PlayAction::Back;
+      if (key.ch == U'f') return PlayAction::Forward;
+      if (key.ch >= U'1' && key.ch <= U'9') return PlayAction::Choose;
       return PlayAction::None;
     case Key::Left:
       return PlayAction::PreviousBlock;
     case Key::Right:
       return PlayAction::NextBlock;
+    case Key::Enter:
+    case Key::Esc:
+      return PlayAction::GoOn;
     default:
       return PlayAction::None;
   }

@@ -11,9 +11,23 @@
 
 namespace zarvel {
 
-enum class PlayAction { None, Finish, TogglePause, PreviousBlock, NextBlock };
+enum class PlayAction {
+  None,
+  Finish,
+  TogglePause,
+  PreviousBlock,
+  NextBlock,
+  Back,
+  Forward,
+  Choose,  // a digit 1 to 9: an entry of a tape's menu
+  GoOn,    // Enter or Esc: past a tape's menu to the next block
+};
 
-// Only presses count, and modifiers are ignored (so Q does nothing and q quits), except
+// How far b and f move the position.
+inline constexpr Duration kSeekStep = std::chrono::seconds(10);
+
+// Only presses count, and modifiers are ignored (so Q does nothing and q quits; b and f
+// step back and forward by kSeekStep), except
 // Ctrl+C, which finishes whatever kind of event it comes as.
 PlayAction play_action(const KeyEvent& key);
 

@@ -26,22 +26,30 @@ class TapePlayer;
 
 inline constexpr std::size_t kPlayViewRows = 7;
 inline constexpr std::size_t kPictureWidth = 64;
+// The entries of a tape's menu that the digit keys 1 to 9 choose.
+inline constexpr std::size_t kMaxChoices = 9;
 
 // Minutes (at least 2 wide), seconds and milliseconds: " 0m 05s 120ms", "61m 01s 500ms".
 std::string format_play_time(Duration duration);
+// Minutes, seconds and tenths, for narrow views: "0:02.6", "61:01.5".
+std::string format_short_time(Duration duration);
 // The largest whole unit with the exact rest as decimals: "200ms", "22.6757ms", "1.5s".
 std::string buffer_time_text(Duration duration);
 
 // The program's name in big letters: 6 rows, then an empty row.
 std::vector<Line> banner_lines();
-// Six label and value lines, then an empty row.
+// Seven label and value lines, then an empty row. `device` is the output device's name,
+// empty for the default one.
 std::vector<Line> settings_lines(std::string_view file_name, const Header& header,
                                  const Config& config, std::uint32_t buffer_frames,
-                                 Duration buffer_time);
+                                 Duration buffer_time, std::string_view device = {});
 // " Playback of <file> <total time> ", for the top border.
 Line title_line(std::string_view file_name, Duration total);
-// The keys, for the bottom border (83 columns).
+// The keys, for the bottom border (114 columns).
 Line key_help_line();
+// The same keys in fewer words, for a box `width` columns wide inside: the widest form that
+// fits, the narrowest one when none does.
+Line short_key_help_line(std::size_t width);
 // "<prefix>NNN/NNN<time padded to 10>: <block text>"; block `index` counts from 0.
 Line block_line(std::string_view prefix, std::size_t index, std::size_t count, Duration duration,
                 std::string_view text);
@@ -70,12 +78,19 @@ struct PlayFrame {
   Duration total{0};
   bool paused = false;
   std::optional<std::size_t> stopped_by;  // the tape's block whose stop paused it
+  bool ended = false;                     // the whole tape has been heard
+  std::vector<std::string> choices;       // the entries of the select block stopped at
 };
 
-// Reads the frame's contents; the player must have at least one block.
+// Reads the frame's contents; the player must have at least one block. Once the tape has
+// been heard the clocks stand at its end.
 PlayFrame play_frame(const TapePlayer& player);
-// The status row: waveform, block and tape times, and the pause marker.
+// The status row: waveform, block and tape times, and the state's mark.
 Line status_line(const PlayFrame& frame);
+// The rows inside the box for a view `width` columns wide inside: the full rows when the
+// status row fits, else a compact form that puts the state first and keeps the block number
+// and the times down to 38 columns.
+std::vector<Line> frame_rows(const PlayFrame& frame, std::size_t width);
 // Draws the frame into the whole of `buffer` (the view: an empty row, then the box).
 void render_play_frame(Buffer& buffer, const Line& title, const Line& help, const PlayFrame& frame);
 // Draws one frame of `player` in `view`.

@@ -3,6 +3,7 @@ list(APPEND ZARVEL_SOURCES
   src/commands/check.cc
   src/commands/convert.cc
   src/commands/convert_batch.cc
+  src/commands/decode.cc
   src/commands/figlet.cc
   src/commands/inspect.cc
   src/commands/play.cc

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -16,6 +17,7 @@
 
 #include "play/player.h"
 #include "play/queue_sink.h"
+#include "text/display_text.h"
 
 namespace zarvel {
 namespace {
@@ -133,6 +135,35 @@ tl::expected<DefaultDevice, std::string> find_default_device() {
   return DefaultDevice{2, count > 0};
 }
 
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The names SDL lists, with its audio subsystem started.
+std::vector<std::string> device_names() {
+  std::vector<std::string> names;
+  const int count = SDL_GetNumAudioDevices(0);
+  for (int i = 0; i < count; ++i) {
+    const char* const name = SDL_GetAudioDeviceName(i, 0);
+    names.emplace_back(name ? name : "");
+  }
+  return names;
+}
+
+std::string unknown_device(std::string_view wanted, const std::vector<std::string>& names) {
+  std::string message =
+      names.empty()
+          ? fmt::format("No audio output device is named \"{}\": none is listed", tape_text(wanted))
+          : fmt::format(
+                "No single audio output device is named \"{}\"; the "
+                "devices are:",
+                tape_text(wanted));
+  for (const std::string& name : names) message += "\n  " + tape_text(name);
+  return message;
+}
+
 // Devices of outputs that have gone: paused and still open, each holding its own start of
 // SDL's audio subsystem.
 std::vector<SDL_AudioDeviceID>& retired_devices() {
@@ -207,7 +238,34 @@ std::optional<std::string> unplayable_settings(const Config& config) {
   return frames.error();
 }
 
-Result<std::unique_ptr<AudioOutput>> open_audio_output(const Config& config) {
+std::optional<std::size_t> choose_device(const std::vector<std::string>& devices,
+                                         std::string_view wanted) {
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    if (devices[i] == wanted) return i;
+  }
+  const std::string part = lower(wanted);
+  std::optional<std::size_t> found;
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    if (lower(devices[i]).find(part) == std::string::npos) continue;
+    if (found) return std::nullopt;
+    found = i;
+  }
+  return found;
+}
+
+Result<std::vector<std::string>> list_audio_devices() {
+  silence_alsa();
+  SDL_LogSetOutputFunction(&ignore_sdl_log, nullptr);
+  const QuietStderr quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    return tl::unexpected(Failure{open_error(SDL_GetError())});
+  std::vector<std::string> names = device_names();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return names;
+}
+
+Result<std::unique_ptr<AudioOutput>> open_audio_output(const Config& config,
+                                                       const std::optional<std::string>& device) {
   const tl::expected<std::uint32_t, std::string> frames = checked_frames(config);
   if (!frames) return tl::unexpected(Failure{frames.error()});
   const int rate = static_cast<int>(config.sample_rate);
@@ -220,26 +278,39 @@ Result<std::unique_ptr<AudioOutput>> open_audio_output(const Config& config) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     return tl::unexpected(Failure{open_error(SDL_GetError())});
   output->sdl_started_ = true;
-  const tl::expected<DefaultDevice, std::string> device = find_default_device();
-  if (!device) return tl::unexpected(Failure{device.error()});
+  tl::expected<DefaultDevice, std::string> found = find_default_device();
+  if (device) {
+    const std::vector<std::string> names = device_names();
+    const std::optional<std::size_t> index = choose_device(names, *device);
+    if (!index) return tl::unexpected(Failure{unknown_device(*device, names), kExitUsage});
+    output->device_name_ = names[*index];
+    SDL_AudioSpec spec{};
+    const int channels =
+        SDL_GetAudioDeviceSpec(static_cast<int>(*index), 0, &spec) == 0 && spec.channels > 0
+            ? spec.channels
+            : 2;
+    found = DefaultDevice{channels, true};
+  }
+  const tl::expected<DefaultDevice, std::string>& chosen = found;
+  if (!chosen) return tl::unexpected(Failure{chosen.error()});
 
   SDL_AudioSpec request{};
   request.freq = rate;
   request.format = AUDIO_F32SYS;
-  request.channels = static_cast<Uint8>(device->channels);
+  request.channels = static_cast<Uint8>(chosen->channels);
   request.samples = static_cast<Uint16>(std::min(*frames, kMaxDeviceFrames));
   request.callback = &AudioOutput::callback;
   request.userdata = output.get();
   SDL_AudioSpec obtained{};
   // With no changes allowed SDL converts to whatever the hardware runs at by itself.
-  output->device_ = SDL_OpenAudioDevice(nullptr, 0, &request, &obtained, 0);
+  const char* const name = device ? output->device_name_.c_str() : nullptr;
+  output->device_ = SDL_OpenAudioDevice(name, 0, &request, &obtained, 0);
   if (!output->device_) {
     const std::string first_error = SDL_GetError();
     request.samples = 0;  // SDL's default for the rate
-    output->device_ =
-        SDL_OpenAudioDevice(nullptr, 0, &request, &obtained, SDL_AUDIO_ALLOW_ANY_CHANGE);
+    output->device_ = SDL_OpenAudioDevice(name, 0, &request, &obtained, SDL_AUDIO_ALLOW_ANY_CHANGE);
     if (!output->device_) {
-      if (!device->known) return tl::unexpected(Failure{std::string(kNoDevice)});
+      if (!chosen->known) return tl::unexpected(Failure{std::string(kNoDevice)});
       return tl::unexpected(Failure{configure_error(first_error)});
     }
   }

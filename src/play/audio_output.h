@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <tl/expected.hpp>
 
@@ -55,9 +57,12 @@ class AudioOutput {
   bool converts() const { return renderer_->converts(); }
   // For SDL calls that the output does not make itself.
   SDL_AudioDeviceID device() const { return device_; }
+  // The name of the device chosen by name; empty for the default device.
+  const std::string& device_name() const { return device_name_; }
 
  private:
-  friend Result<std::unique_ptr<AudioOutput>> open_audio_output(const Config& config);
+  friend Result<std::unique_ptr<AudioOutput>> open_audio_output(
+      const Config& config, const std::optional<std::string>& device);
   AudioOutput() = default;
   static void callback(void* output, Uint8* stream, int len);
   static std::int64_t now_ns();
@@ -68,6 +73,7 @@ class AudioOutput {
   bool sdl_started_ = false;
   SDL_AudioSpec device_spec_{};
   std::uint32_t frames_ = 0;
+  std::string device_name_;
   // When the callback last began, and last began with sound to play (steady clock,
   // nanoseconds); set by the audio thread.
   std::atomic<std::int64_t> last_callback_ns_{0};
@@ -82,12 +88,23 @@ class AudioOutput {
 // 4294967295 frames); nullopt when they can be tried.
 std::optional<std::string> unplayable_settings(const Config& config);
 
-// Opens the default output device with a buffer of `frames` frames, 32-bit float samples,
-// the device's own channel count and config.sample_rate, falling back to any format the
-// device takes with SDL's default buffer. On failure, the complete message for the user:
-// "No default audio output device is found.", "Unable to open audio device: <reason>" or
-// "Unable to configure audio device: <reason>" (also for settings no device can take).
-Result<std::unique_ptr<AudioOutput>> open_audio_output(const Config& config);
+// Opens the default output device, or the one `device` names (see `choose_device`), with a
+// buffer of `frames` frames, 32-bit float samples, the device's own channel count and
+// config.sample_rate, falling back to any format the device takes with SDL's default buffer.
+// On failure, the complete message for the user: "No default audio output device is found.",
+// "Unable to open audio device: <reason>", "Unable to configure audio device: <reason>" (also
+// for settings no device can take), or for a name that picks no device a usage error that
+// lists the devices.
+Result<std::unique_ptr<AudioOutput>> open_audio_output(
+    const Config& config, const std::optional<std::string>& device = std::nullopt);
+
+// The output devices the audio library lists, by name; the failure is a complete message.
+Result<std::vector<std::string>> list_audio_devices();
+
+// The device that `wanted` names: the one of exactly that name, else the only one whose name
+// holds it, ignoring case; nullopt when none does or several do.
+std::optional<std::size_t> choose_device(const std::vector<std::string>& devices,
+                                         std::string_view wanted);
 
 }  // namespace zarvel
 

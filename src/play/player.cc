@@ -8,6 +8,7 @@
 #include "signal/tape_flow.h"
 #include "signal/tape_signal.h"
 #include "waveform/empty_waveform.h"
+#include "waveform/timing.h"
 
 namespace zarvel {
 namespace {
@@ -189,6 +190,48 @@ void TapePlayer::seek_to_block(std::size_t index) {
   built_.clear();
   next_to_queue_ = current_waveform_;
   queue_ahead();
+}
+
+void TapePlayer::seek_to_position(Duration target) {
+  const bool was_playing = !paused_;
+  paused_ = true;
+  sink_->stop();
+  sink_->clear();
+  stopped_by_.reset();
+  built_.clear();
+  target = std::clamp(target, Duration::zero(), total_duration_);
+  if (const std::optional<Place> at = place_at(target)) {
+    // Whole samples from the start of the waveform heard there, as that waveform counts them.
+    Duration start = at->start;
+    for (const Duration duration : sound(*at).waveforms) {
+      if (target - start < duration) break;
+      start += duration;
+    }
+    accumulated_ = start + samples_duration(*config_, sample_at(*config_, target - start));
+    update_position();
+    next_stop_ = stop_from(current_block_, accumulated_);
+    next_to_queue_ = current_waveform_;
+    queue_ahead();
+    const Duration offset = waveform_progress().first;
+    (void)sink_->seek_to(offset);
+    // The screen shows the working copy, also while paused.
+    (void)current_waveform_copy().seek_to(offset);
+  } else {
+    // The end: the last block and waveform stay current and nothing is left to hear.
+    accumulated_ = total_duration_;
+    next_stop_.reset();
+    if (waveform_count_ > 0) {
+      current_place_ = place_of_waveform(waveform_count_ - 1);
+      current_block_ = current_place_.index;
+      current_waveform_ = waveform_count_ - 1;
+    }
+    next_to_queue_ = waveform_count_;
+  }
+  if (was_playing) {
+    sink_->play();
+    started_at_ = clock_->now() + buffer_duration(*config_);
+    paused_ = false;
+  }
 }
 
 void TapePlayer::refill() {

@@ -73,6 +73,10 @@ class TapePlayer {
   // Moves to the start of block `index` (the last block when `index` is past it),
   // re-queues from there, and leaves the player paused.
   void seek_to_block(std::size_t index);
+  // Moves to `target` in the tape (clamped to its start and end), on the first sample at or
+  // after it within the waveform heard there, and re-queues from there; a playing tape plays
+  // on from it, a paused one stays paused. Stops before the target are passed, later ones hold.
+  void seek_to_position(Duration target);
   // Tops up the sink's queue and updates the current block and waveform. On reaching a
   // stop, pauses there instead.
   void refill();
@@ -94,6 +98,8 @@ class TapePlayer {
   // block_count().
   std::size_t block_count() const { return flow_.size(); }
   const Block& block(std::size_t index) const { return *tape_blocks_[block_number(index)]; }
+  // The tape's block `number` (from 0), requires number < tape_block_count().
+  const Block& tape_block(std::size_t number) const { return *tape_blocks_[number]; }
   // The number in the tape (from 0) of played block `index`, and how many the tape has.
   std::size_t block_number(std::size_t index) const { return *place(index).cursor; }
   std::size_t tape_block_count() const { return tape_blocks_.size(); }

@@ -83,6 +83,11 @@ int SDLCALL SDL_GetNumAudioDevices(int iscapture) {
   return f ? f(iscapture) : -1;
 }
 
+const char* SDLCALL SDL_GetAudioDeviceName(int index, int iscapture) {
+  static auto* const f = real(&SDL_GetAudioDeviceName, "SDL_GetAudioDeviceName");
+  return f ? f(index, iscapture) : nullptr;
+}
+
 int SDLCALL SDL_GetDefaultAudioInfo(char** name, SDL_AudioSpec* spec, int iscapture) {
   static auto* const f = real(&SDL_GetDefaultAudioInfo, "SDL_GetDefaultAudioInfo");
   return f ? f(name, spec, iscapture) : -1;

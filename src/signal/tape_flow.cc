@@ -11,6 +11,7 @@
 #include "tape/blocks/pause_or_stop_tape_command.h"
 #include "tape/blocks/record_block.h"
 #include "tape/blocks/return_from_sequence.h"
+#include "tape/blocks/select_block.h"
 #include "tape/blocks/stop_tape_if_48k.h"
 
 namespace zarvel {
@@ -68,6 +69,7 @@ struct FlowMap {
 
   bool follow;
   std::size_t size;
+  std::size_t start = 0;    // the block heard first
   std::vector<Step> steps;  // one for each block when following
   std::vector<std::int16_t> calls;
 };
@@ -99,6 +101,8 @@ std::string too_long() {
 }
 
 }  // namespace
+
+FlowCursor::FlowCursor(const FlowMap* map) : map_(map), at_(map ? map->start : 0) {}
 
 FlowCursor& FlowCursor::operator++() {
   (void)step();  // a checked flow steps without failing
@@ -359,10 +363,13 @@ TapeFlow TapeFlow::file_order(std::size_t block_count) {
   return TapeFlow(std::make_shared<const FlowMap>(block_count), block_count);
 }
 
-tl::expected<TapeFlow, std::string> tape_flow(const std::vector<BlockPtr>& blocks,
-                                              bool follow_flow) {
-  if (!follow_flow) return TapeFlow::file_order(blocks.size());
-  auto map = std::make_shared<const FlowMap>(blocks, true);
+tl::expected<TapeFlow, std::string> tape_flow(const std::vector<BlockPtr>& blocks, bool follow_flow,
+                                              std::size_t start) {
+  if (!follow_flow && start == 0) return TapeFlow::file_order(blocks.size());
+  auto built = std::make_shared<FlowMap>(blocks, follow_flow);
+  built->start = start;
+  std::shared_ptr<const FlowMap> map = std::move(built);
+  if (!follow_flow) return TapeFlow(std::move(map), blocks.size() - std::min(start, blocks.size()));
   auto heard = FlowWalker::heard_blocks(map.get());
   if (!heard) return tl::unexpected(std::move(heard.error()));
   return TapeFlow(std::move(map), *heard);
@@ -370,6 +377,9 @@ tl::expected<TapeFlow, std::string> tape_flow(const std::vector<BlockPtr>& block
 
 TapeStop tape_stop(const Block& block) {
   if (record_of<StopTapeIf48K>(block)) return TapeStop::On48K;
+  if (const auto* select = record_of<SelectBlock>(block); select && !select->entries.empty()) {
+    return TapeStop::Select;
+  }
   if (const auto* pause = record_of<PauseOrStopTapeCommand>(block); pause && pause->pause == 0) {
     return TapeStop::Always;
   }

@@ -1,6 +1,7 @@
 // The order in which a tape's blocks are heard. By default every block once, in file order;
 // following the tape's flow, loops repeat their blocks and jumps and call sequences go where
-// they point. A select block is a menu for a person and is not acted on.
+// they point. A select block is a menu for a person and is not acted on here: a player that
+// asks the person starts a flow again at the block chosen.
 //
 // The order is walked, never stored: a loop of 65535 repetitions in a file of a few bytes
 // costs time to walk, not memory.
@@ -61,7 +62,7 @@ class FlowCursor {
     bool operator==(const Call&) const = default;
   };
 
-  explicit FlowCursor(const FlowMap* map) : map_(map) {}
+  explicit FlowCursor(const FlowMap* map);
   // One step, or why the flow cannot go on from here.
   tl::expected<void, std::string> step();
   tl::expected<void, std::string> jump(std::int16_t offset);
@@ -89,7 +90,7 @@ class TapeFlow {
 
  private:
   friend tl::expected<TapeFlow, std::string> tape_flow(const std::vector<BlockPtr>& blocks,
-                                                       bool follow_flow);
+                                                       bool follow_flow, std::size_t start);
   TapeFlow(std::shared_ptr<const FlowMap> map, std::size_t size)
       : map_(std::move(map)), size_(size) {}
 
@@ -100,13 +101,15 @@ class TapeFlow {
 // The order in which `blocks` are heard. With `follow_flow`, a flow that never ends, points
 // outside the tape, nests what cannot nest or plays more than kMaxFlowBlocks blocks gives its
 // message instead ("the tape's flow never ends: block 12 jumps back to block 9"); block
-// numbers in it count from 1, as listings do.
-tl::expected<TapeFlow, std::string> tape_flow(const std::vector<BlockPtr>& blocks,
-                                              bool follow_flow);
+// numbers in it count from 1, as listings do. The flow begins at block `start` (the block a
+// select block's entry names), as if the tape began there.
+tl::expected<TapeFlow, std::string> tape_flow(const std::vector<BlockPtr>& blocks, bool follow_flow,
+                                              std::size_t start = 0);
 
 // What a block asks of a player that is heard: nothing, a stop until the user starts the
-// tape again, or that stop only on a 48K machine.
-enum class TapeStop { None, Always, On48K };
+// tape again, that stop only on a 48K machine, or a stop for the user to choose where the
+// tape goes on (a select block).
+enum class TapeStop { None, Always, On48K, Select };
 TapeStop tape_stop(const Block& block);
 
 }  // namespace zarvel

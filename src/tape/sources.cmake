@@ -3,6 +3,7 @@ list(APPEND ZARVEL_SOURCES
   src/tape/header.cc
   src/tape/pzx_file.cc
   src/tape/tap_file.cc
+  src/tape/tape_writer.cc
   src/tape/tape_file.cc
   src/tape/tzx_data.cc
 )

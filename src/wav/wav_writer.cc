@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
@@ -100,6 +101,69 @@ struct SndfileCloser {
   void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
+// A growing file in memory, for a FLAC file whose header is written last.
+struct MemoryFile {
+  std::vector<std::uint8_t> bytes;
+  std::size_t at = 0;
+
+  static SF_VIRTUAL_IO io() {
+    SF_VIRTUAL_IO io{};
+    io.get_filelen = [](void* self) {
+      return static_cast<sf_count_t>(static_cast<MemoryFile*>(self)->bytes.size());
+    };
+    io.seek = [](sf_count_t offset, int whence, void* self) -> sf_count_t {
+      MemoryFile& file = *static_cast<MemoryFile*>(self);
+      const sf_count_t base = whence == SEEK_CUR   ? static_cast<sf_count_t>(file.at)
+                              : whence == SEEK_END ? static_cast<sf_count_t>(file.bytes.size())
+                                                   : 0;
+      if (base + offset < 0) return -1;
+      file.at = static_cast<std::size_t>(base + offset);
+      return base + offset;
+    };
+    io.read = [](void* out, sf_count_t count, void* self) -> sf_count_t {
+      MemoryFile& file = *static_cast<MemoryFile*>(self);
+      const std::size_t n = file.at >= file.bytes.size() ? 0
+                                                         : std::min(static_cast<std::size_t>(count),
+                                                                    file.bytes.size() - file.at);
+      std::copy_n(file.bytes.data() + file.at, n, static_cast<std::uint8_t*>(out));
+      file.at += n;
+      return static_cast<sf_count_t>(n);
+    };
+    io.write = [](const void* in, sf_count_t count, void* self) -> sf_count_t {
+      MemoryFile& file = *static_cast<MemoryFile*>(self);
+      const auto n = static_cast<std::size_t>(count);
+      if (file.bytes.size() < file.at + n) file.bytes.resize(file.at + n);
+      std::copy_n(static_cast<const std::uint8_t*>(in), n, file.bytes.data() + file.at);
+      file.at += n;
+      return count;
+    };
+    io.tell = [](void* self) {
+      return static_cast<sf_count_t>(static_cast<MemoryFile*>(self)->at);
+    };
+    return io;
+  }
+};
+
+int sndfile_format(AudioFormat format) {
+  return (format == AudioFormat::Flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
+}
+
+// Writes the signal into `file`, opened for writing, and closes it; the samples written.
+tl::expected<std::uint64_t, std::string> write_samples(std::unique_ptr<SNDFILE, SndfileCloser> file,
+                                                       const ConfigRef& config,
+                                                       const std::vector<BlockPtr>& blocks,
+                                                       const TapeFlow& order);
+
+// A FLAC file of no samples: the library writes nothing at all for one, which no reader
+// takes. The stream marker and a lone STREAMINFO block: 4096-sample blocks, frame sizes
+// unknown, the rate, one channel, 16 bits, no samples, no MD5 signature.
+std::array<std::uint8_t, 42> empty_flac(std::uint32_t sample_rate) {
+  std::array<std::uint8_t, 42> bytes{'f', 'L', 'a', 'C', 0x80, 0, 0, 34, 0x10, 0, 0x10, 0};
+  const std::uint64_t packed = std::uint64_t{sample_rate & 0xFFFFF} << 44 | std::uint64_t{15} << 36;
+  for (int i = 0; i < 8; ++i) bytes[18 + i] = static_cast<std::uint8_t>(packed >> (56 - 8 * i));
+  return bytes;
+}
+
 // Drains waveforms through one reused chunk into `Sink`, which takes 16-bit samples and
 // returns tl::expected<void, std::string>.
 template <typename Sink>
@@ -118,6 +182,8 @@ class PcmWriter {
       }
     }
   }
+
+  std::uint64_t written() const { return written_; }
 
   // Writes the samples gathered so far.
   tl::expected<void, std::string> flush() {
@@ -171,17 +237,57 @@ void to_pcm16(std::span<const float> in, std::span<std::int16_t> out, float scal
   for (; i < in.size(); ++i) out[i] = to_pcm16(in[i], scale);
 }
 
+std::string_view audio_extension(AudioFormat format) {
+  return format == AudioFormat::Flac ? "flac" : "wav";
+}
+
+tl::expected<AudioFormat, std::string> audio_format_for(std::string_view output_name) {
+  const std::size_t dot = output_name.rfind('.');
+  if (dot == std::string_view::npos || output_name.find('/', dot) != std::string_view::npos) {
+    return AudioFormat::Wav;
+  }
+  std::string extension(output_name.substr(dot + 1));
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == "flac") return AudioFormat::Flac;
+  for (const std::string_view lossy : {"ogg", "oga", "opus", "mp3"}) {
+    if (extension == lossy) {
+      return tl::unexpected(fmt::format(
+          "Cannot write .{} files: their compression is lossy and moves the pulse edges that "
+          "loaders time; use .flac (lossless, smaller) or .wav",
+          extension));
+    }
+  }
+  return AudioFormat::Wav;
+}
+
 tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config,
                                           const std::vector<BlockPtr>& blocks,
-                                          const TapeFlow& order) {
+                                          const TapeFlow& order, AudioFormat format) {
   if (surely_too_long(config, blocks, order)) return write_failure(too_long_for_wav());
   SF_INFO info{};
   info.samplerate = static_cast<int>(std::min<std::uint32_t>(config->sample_rate, INT32_MAX));
   info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  std::unique_ptr<SNDFILE, SndfileCloser> wav(sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE));
-  if (!wav)
+  info.format = sndfile_format(format);
+  std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE));
+  if (!file)
     return tl::unexpected(fmt::format("Cannot open output wav file: {}", sf_strerror(nullptr)));
+  const auto written = write_samples(std::move(file), config, blocks, order);
+  if (!written) return tl::unexpected(written.error());
+  if (format == AudioFormat::Flac && *written == 0) {
+    const auto bytes = empty_flac(config->sample_rate);
+    return write_all(fd, std::as_bytes(std::span(bytes))).map_error([](int error) {
+      return fmt::format("Cannot write output wav file: {}", strerror(error));
+    });
+  }
+  return {};
+}
+
+namespace {
+
+tl::expected<std::uint64_t, std::string> write_samples(std::unique_ptr<SNDFILE, SndfileCloser> wav,
+                                                       const ConfigRef& config,
+                                                       const std::vector<BlockPtr>& blocks,
+                                                       const TapeFlow& order) {
   const auto put_samples =
       [file = wav.get()](std::span<const std::int16_t> pcm) -> tl::expected<void, std::string> {
     const auto count = static_cast<sf_count_t>(pcm.size());
@@ -199,8 +305,38 @@ tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config,
   if (!written) return write_failure(written.error());
   // Closing writes the header's size fields; a failure there is a failed write too.
   if (sf_close(wav.release()) != 0) return write_failure(strerror(errno));
+  return writer->written();
+}
+
+// The FLAC file made in memory, then written to `fd`.
+tl::expected<void, std::string> stream_flac(int fd, const ConfigRef& config,
+                                            const std::vector<BlockPtr>& blocks,
+                                            const TapeFlow& order) {
+  if (surely_too_long(config, blocks, order)) return write_failure(too_long_for_wav());
+  SF_INFO info{};
+  info.samplerate = static_cast<int>(std::min<std::uint32_t>(config->sample_rate, INT32_MAX));
+  info.channels = 1;
+  info.format = sndfile_format(AudioFormat::Flac);
+  MemoryFile memory;
+  SF_VIRTUAL_IO io = MemoryFile::io();
+  std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open_virtual(&io, SFM_WRITE, &info, &memory));
+  if (!file)
+    return tl::unexpected(fmt::format("Cannot open output wav file: {}", sf_strerror(nullptr)));
+  const auto samples = write_samples(std::move(file), config, blocks, order);
+  if (!samples) return tl::unexpected(samples.error());
+  if (*samples == 0) {
+    const auto bytes = empty_flac(config->sample_rate);
+    memory.bytes.assign(bytes.begin(), bytes.end());
+  }
+  if (auto written = write_all(fd, std::as_bytes(std::span(memory.bytes))); !written) {
+    const std::string error = write_error(written.error());
+    if (error.empty()) return tl::unexpected(error);  // the reader went away
+    return write_failure(error);
+  }
   return {};
 }
+
+}  // namespace
 
 std::uint64_t count_samples(const ConfigRef& config, const std::vector<BlockPtr>& blocks,
                             const TapeFlow& order) {
@@ -237,7 +373,8 @@ std::array<std::uint8_t, kWavHeaderSize> wav_header(std::uint32_t sample_rate,
 
 tl::expected<void, std::string> stream_wav(int fd, const ConfigRef& config,
                                            const std::vector<BlockPtr>& blocks,
-                                           const TapeFlow& order) {
+                                           const TapeFlow& order, AudioFormat format) {
+  if (format == AudioFormat::Flac) return stream_flac(fd, config, blocks, order);
   if (surely_too_long(config, blocks, order)) return write_failure(too_long_for_wav());
   const std::uint64_t samples = count_samples(config, blocks, order);
   if (samples > kMaxWavSamples) return write_failure(too_long_for_wav());

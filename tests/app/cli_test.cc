@@ -146,18 +146,58 @@ TEST(CommandLine, ConfigFromOptionsAndFileName) {
 }
 
 TEST(CommandLine, FlowOptions) {
-  const char* const argv[] = {"zarvel", "play", "--follow-flow", "--not-48k", "x.tzx"};
-  const auto cli = parse_command_line(5, argv);
-  ASSERT_TRUE(cli.has_value());
-  ASSERT_TRUE(cli->command.has_value());
-  const auto* play = std::get_if<PlayArgs>(&*cli->command);
-  ASSERT_NE(play, nullptr);
-  EXPECT_TRUE(play->follow_flow);
-  EXPECT_TRUE(play->not_48k);
   const char* const convert_argv[] = {"zarvel", "convert", "x.tzx"};
   const auto plain = parse_command_line(3, convert_argv);
   ASSERT_TRUE(plain.has_value());
   EXPECT_FALSE(std::get<ConvertArgs>(*plain->command).follow_flow);
+}
+
+// The machine (--not-48k is the old spelling of 128k), the device, and the list of devices,
+// which names no tape.
+TEST(CommandLine, PlayOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    bool parses;
+    bool machine_48k = true;
+    std::optional<std::string> device = {};
+    bool list_devices = false;
+  };
+  const Case cases[] = {
+      {{"zarvel", "play", "--follow-flow", "x.tzx"}, true},
+      {{"zarvel", "play", "--follow-flow", "--not-48k", "x.tzx"}, true, false},
+      {{"zarvel", "play", "--follow-flow", "--machine", "128k", "x.tzx"}, true, false},
+      {{"zarvel", "play", "--follow-flow", "--machine", "48k", "x.tzx"}, true, true},
+      {{"zarvel", "play", "--follow-flow", "--machine", "16k", "x.tzx"}, false},
+      {{"zarvel", "play", "--machine", "128k", "x.tzx"}, false},  // only with a flow
+      {{"zarvel", "play", "--follow-flow", "--not-48k", "--machine", "48k", "x.tzx"}, false},
+      {{"zarvel", "play", "--device", "USB", "x.tzx"}, true, true, "USB"},
+      {{"zarvel", "play", "--list-devices"}, true, true, {}, true},
+      {{"zarvel", "play", "--list-devices", "x.tzx"}, false},
+      {{"zarvel", "play"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::vector<const char*> argv;
+    for (const std::string& arg : c.args) argv.push_back(arg.c_str());
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const auto cli = parse_command_line(static_cast<int>(argv.size()), argv.data());
+    ::testing::internal::GetCapturedStdout();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(cli.has_value(), c.parses) << errors;
+    if (!cli) {
+      EXPECT_EQ(cli.error().status, kExitUsage);
+      continue;
+    }
+    const auto& play = std::get<PlayArgs>(*cli->command);
+    EXPECT_EQ(play.machine_48k, c.machine_48k);
+    EXPECT_EQ(play.device, c.device);
+    EXPECT_EQ(play.list_devices, c.list_devices);
+  }
+  const auto help = run_zarvel({"play", "--help"});
+  EXPECT_NE(help.out.find("--machine"), std::string::npos);
+  EXPECT_NE(help.out.find("--device"), std::string::npos);
+  EXPECT_EQ(help.out.find("--not-48k"), std::string::npos);
 }
 
 // The tapes of convert, in the order given, each with its own platform, and how many at once.

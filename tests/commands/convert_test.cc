@@ -74,6 +74,104 @@ TEST(ConvertPath, OutputNameRules) {
   for (const Case& c : cases) {
     EXPECT_EQ(wav_path_for(c.tape, c.output).string(), c.expected);
   }
+  EXPECT_EQ(wav_path_for("dir/game.tzx", std::nullopt, AudioFormat::Flac), "dir/game.flac");
+  EXPECT_EQ(wav_path_for("game.tzx", "out/", AudioFormat::Flac), "out/game.flac");
+  EXPECT_EQ(wav_path_for("game.tzx", "x.wav", AudioFormat::Flac), "x.wav");
+}
+
+TEST(ConvertPath, FormatByExtension) {
+  EXPECT_EQ(audio_format_for("a.flac"), AudioFormat::Flac);
+  EXPECT_EQ(audio_format_for("dir/A.FLAC"), AudioFormat::Flac);
+  EXPECT_EQ(audio_format_for("a.wav"), AudioFormat::Wav);
+  EXPECT_EQ(audio_format_for("a.flac/b"), AudioFormat::Wav);
+  EXPECT_EQ(audio_format_for("noextension"), AudioFormat::Wav);
+  for (const char* lossy : {"a.ogg", "b.OGG", "c.opus", "d.mp3"}) {
+    const auto refused = audio_format_for(lossy);
+    ASSERT_FALSE(refused) << lossy;
+    EXPECT_NE(refused.error().find("lossy"), std::string::npos) << refused.error();
+  }
+}
+
+// FLAC by extension or by --format, to a file, a pipe or a batch folder: it decodes to the
+// WAV's samples exactly.
+TEST(ConvertCommand, FlacHoldsTheWavsSamples) {
+  const std::vector<std::uint8_t> data = {0x12, 0xa5, 0xff, 0x00};
+  const auto tape = TapeBuilder()
+                        .header()
+                        .pure_tone(2168, 3001)
+                        .pause(3)
+                        .pulse_sequence({667, 735})
+                        .pure_data(855, 1710, 8, 50, data)
+                        .write();
+  const ScopedTempDir dir;
+  const auto wav = dir.path() / "o.wav";
+  ASSERT_EQ(run_zarvel({"convert", "-o", wav.string(), tape.string()}).status, 0);
+  const Wav expected = read_wav(wav);
+  ASSERT_GT(expected.samples.size(), 3000u * 27);
+
+  const auto by_extension = dir.path() / "o.flac";
+  const auto by_option = dir.path() / "forced.bin";
+  ASSERT_EQ(run_zarvel({"convert", "-o", by_extension.string(), tape.string()}).status, 0);
+  ASSERT_EQ(
+      run_zarvel({"convert", "--format", "flac", "-o", by_option.string(), tape.string()}).status,
+      0);
+  const auto piped = run_zarvel({"convert", "--format", "flac", "-o", "-", tape.string()});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  const auto from_pipe = dir.path() / "piped.flac";
+  std::ofstream(from_pipe, std::ios::binary) << piped.out;
+  const auto batch_dir = dir.path() / "batch";
+  std::filesystem::create_directory(batch_dir);
+  const auto second = dir.path() / "second.tzx";
+  std::filesystem::copy_file(tape.path(), second);
+  ASSERT_EQ(run_zarvel({"convert", "--format", "flac", "-o", batch_dir.string() + "/",
+                        tape.string(), second.string()})
+                .status,
+            0);
+  const std::filesystem::path flacs[] = {
+      by_extension, by_option, from_pipe, batch_dir / "second.flac",
+      batch_dir / std::filesystem::path(tape.path()).filename().replace_extension("flac")};
+  for (const std::filesystem::path& flac : flacs) {
+    SCOPED_TRACE(flac.string());
+    const Wav decoded = read_wav(flac);
+    EXPECT_EQ(decoded.info.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    EXPECT_EQ(decoded.info.samplerate, 44100);
+    EXPECT_TRUE(decoded.samples == expected.samples);
+    EXPECT_LT(std::filesystem::file_size(flac), std::filesystem::file_size(wav));
+  }
+  // Standard output stays WAV without the option.
+  EXPECT_EQ(run_zarvel({"convert", "-o", "-", tape.string()}).out.substr(0, 4), "RIFF");
+}
+
+// The library writes nothing for a FLAC file without samples; a reader must still open it.
+TEST(ConvertCommand, TapeWithoutSoundGivesAFlacOfNoSamples) {
+  const auto tape = TapeBuilder().header().text_description("silence").write();
+  const ScopedTempDir dir;
+  const auto flac = dir.path() / "e.flac";
+  ASSERT_EQ(run_zarvel({"convert", "-o", flac.string(), tape.string()}).status, 0);
+  const auto piped = run_zarvel({"convert", "--format", "flac", "-o", "-", tape.string()});
+  ASSERT_EQ(piped.status, 0);
+  EXPECT_TRUE(piped.out == slurp(flac));
+  SF_INFO info{};
+  SNDFILE* file = sf_open(flac.c_str(), SFM_READ, &info);
+  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+  EXPECT_EQ(info.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+  EXPECT_EQ(info.samplerate, 44100);
+  std::array<short, 16> samples{};
+  EXPECT_EQ(sf_read_short(file, samples.data(), samples.size()), 0);
+  sf_close(file);
+}
+
+TEST(ConvertCommand, LossyOutputIsRefusedBeforeAnythingIsWritten) {
+  const auto tape = TapeBuilder().header().pure_tone(2168, 3).write();
+  const ScopedTempDir dir;
+  const auto ogg = dir.path() / "game.ogg";
+  const auto result = run_zarvel({"convert", "-o", ogg.string(), tape.string()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "Cannot write .ogg files: their compression is lossy and moves the pulse edges that "
+            "loaders time; use .flac (lossless, smaller) or .wav\n");
+  EXPECT_FALSE(std::filesystem::exists(ogg));
+  EXPECT_EQ(run_zarvel({"convert", "--format", "mp3", tape.string()}).status, 2);
 }
 
 TEST(ConvertCommand, WritesMono16BitWavOfTheSignal) {

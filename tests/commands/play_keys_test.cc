@@ -26,13 +26,20 @@ TEST(PlayAction, KeyTable) {
       {{Key::Char, U'c', none, KeyKind::Press}, PlayAction::None},
       {{Key::Left, 0, none, KeyKind::Press}, PlayAction::PreviousBlock},
       {{Key::Right, 0, none, KeyKind::Press}, PlayAction::NextBlock},
+      {{Key::Char, U'b', none, KeyKind::Press}, PlayAction::Back},
+      {{Key::Char, U'f', none, KeyKind::Press}, PlayAction::Forward},
+      {{Key::Char, U'F', none, KeyKind::Press}, PlayAction::None},
+      {{Key::Char, U'f', none, KeyKind::Release}, PlayAction::None},
       // A terminal that reports releases and repeats: only the press counts.
       {{Key::Char, U' ', none, KeyKind::Release}, PlayAction::None},
       {{Key::Char, U' ', none, KeyKind::Repeat}, PlayAction::None},
       {{Key::Char, U'q', none, KeyKind::Release}, PlayAction::None},
       {{Key::Right, 0, none, KeyKind::Release}, PlayAction::None},
-      {{Key::Esc, 0, none, KeyKind::Press}, PlayAction::None},
-      {{Key::Enter, 0, none, KeyKind::Press}, PlayAction::None},
+      {{Key::Esc, 0, none, KeyKind::Press}, PlayAction::GoOn},
+      {{Key::Enter, 0, none, KeyKind::Press}, PlayAction::GoOn},
+      {{Key::Char, U'1', none, KeyKind::Press}, PlayAction::Choose},
+      {{Key::Char, U'9', none, KeyKind::Press}, PlayAction::Choose},
+      {{Key::Char, U'0', none, KeyKind::Press}, PlayAction::None},
       {{Key::Up, 0, none, KeyKind::Press}, PlayAction::None},
   };
   for (const Case& c : cases) {

@@ -133,9 +133,12 @@ TEST(PlayTexts, SettingsLines) {
       {{"Sample rate: ", {}}, {"44100", kBold}},
       {{"Buffer size: ", {}}, {"8820", kBold}},
       {{"Buffer time: ", {}}, {"200ms", kBold}},
+      {{"Device:      ", {}}, {"the default output", kBold}},
       {},
   };
   EXPECT_EQ(lines, expected);
+  EXPECT_EQ(text_of(settings_lines("a", Header{}, config, 0, {}, "USB Audio")[6]),
+            "Device:      USB Audio");
   config.platform = Platform::ZXSpectrum;
   EXPECT_EQ(text_of(settings_lines("a", Header{}, config, 0, {})[2]), "Platform:    ZXSpectrum");
   // Another format names itself in the label, which keeps its width.
@@ -150,14 +153,29 @@ TEST(PlayTexts, TitleAndKeyHelpLines) {
                   {"  0m 05s 120ms ", kYellow}}));
   const Line help = key_help_line();
   EXPECT_EQ(text_of(help),
-            " Pause / Play <SPACE> Quit <Q> Rewind to previous block <←> Skip to next block <→> ");
-  EXPECT_EQ(text_width(text_of(help)), 83u);
+            " Pause / Play <SPACE> Quit <Q> Rewind to previous block <←> Skip to next block <→>"
+            " Back 10 s <B> Forward 10 s <F> ");
+  EXPECT_EQ(text_width(text_of(help)), 114u);
   const Style key = bold(fg(Colour::Blue));
   EXPECT_EQ(help[1], (Span{"<SPACE>", key}));
   EXPECT_EQ(help[3], (Span{"<Q>", key}));
   EXPECT_EQ(help[5], (Span{"<←>", key}));
-  EXPECT_EQ(help[7], (Span{"<→> ", key}));
+  EXPECT_EQ(help[7], (Span{"<→>", key}));
+  EXPECT_EQ(help[9], (Span{"<B>", key}));
+  EXPECT_EQ(help[11], (Span{"<F> ", key}));
   for (std::size_t i = 0; i < help.size(); i += 2) EXPECT_EQ(help[i].style, Style{});
+  // Narrower boxes get fewer words, every key still named.
+  struct Case {
+    std::size_t width;
+    const char* text;
+  };
+  const Case cases[] = {
+      {78, " Pause <SPACE> Quit <Q> Block <←> <→> 10 s <B> <F> "},
+      {51, " Pause <SPACE> Quit <Q> Block <←> <→> 10 s <B> <F> "},
+      {50, " Pause <SPACE> Quit <Q> <←><→><B><F> "},
+      {10, " Pause <SPACE> Quit <Q> <←><→><B><F> "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(text_of(short_key_help_line(c.width)), c.text) << c.width;
 }
 
 TEST(PlayTexts, HistoryAndDetailLines) {
@@ -291,11 +309,11 @@ TEST(RenderPlayFrame, SevenRowsEmptyRowThenTheBox) {
                                             {" 1m 02s 000ms  /  1m 58s 000ms   ", kYellow},
                                             {"** PAUSED **", kBold},
                                             {"│", {}}}));
-  // The key help line centred on the bottom border: (120 - 83) / 2 = 18 columns in.
+  // The key help line centred on the bottom border: (120 - 114) / 2 = 3 columns in.
   std::string bottom = "└";
-  for (int i = 0; i < 18; ++i) bottom += "─";
+  for (int i = 0; i < 3; ++i) bottom += "─";
   bottom += text_of(help);
-  for (int i = 0; i < 120 - 18 - 83; ++i) bottom += "─";
+  for (int i = 0; i < 120 - 3 - 114; ++i) bottom += "─";
   EXPECT_EQ(buffer.row_text(6), bottom + "┘");
 }
 
@@ -315,19 +333,127 @@ TEST(RenderPlayFrame, PlayingWithoutDataViewAndTimesPastTheEnd) {
   EXPECT_EQ(row.find("PAUSED"), std::string::npos);
 }
 
-TEST(RenderPlayFrame, ANarrowTerminalCutsEveryRowAtTheBorder) {
+TEST(FormatShortTime, MinutesSecondsTenths) {
+  EXPECT_EQ(format_short_time(milliseconds(2690)), "0:02.6");
+  EXPECT_EQ(format_short_time(milliseconds(61'500) + minutes(60)), "61:01.5");
+  EXPECT_EQ(format_short_time(nanoseconds(-5)), "0:00.0");
+}
+
+// The rows inside the box, as texts.
+std::vector<std::string> row_texts(const Buffer& buffer) {
+  std::vector<std::string> rows;
+  for (std::size_t y = 2; y + 1 < buffer.height(); ++y) rows.push_back(buffer.row_text(y));
+  return rows;
+}
+
+TEST(RenderPlayFrame, EveryStateKeepsItsMarkBlockAndTimesAtEveryWidth) {
+  PlayFrame playing = example_frame();
+  playing.paused = false;
+  PlayFrame paused = example_frame();
+  PlayFrame stopped = example_frame();
+  stopped.stopped_by = 3;
+  PlayFrame ended = example_frame();
+  ended.paused = false;
+  ended.ended = true;
+  ended.position = ended.total;
+  struct Case {
+    const char* name;
+    const PlayFrame& frame;
+    const char* mark;
+  };
+  const Case states[] = {{"playing", playing, "Playing"},
+                         {"paused", paused, "** PAUSED **"},
+                         {"stopped", stopped, "** STOP BLOCK 004 **"},
+                         {"ended", ended, "** END **"}};
   const Line help = key_help_line();
-  Buffer buffer(60, kPlayViewRows);
-  render_play_frame(
-      buffer, title_line("a-rather-long-tape-file-name-for-a-narrow-terminal.tzx", minutes(3)),
-      help, example_frame());
-  for (std::size_t y = 1; y < kPlayViewRows; ++y) {
-    EXPECT_EQ(text_width(buffer.row_text(y)), 60u) << "row " << y;
-    const std::string last = buffer.at(59, y).symbol;
-    EXPECT_TRUE(last == "┐" || last == "│" || last == "┘") << "row " << y << ": " << last;
+  const Line title = title_line("a-rather-long-tape-file-name.tzx", minutes(3));
+  for (const std::size_t width : {40, 60, 80, 110, 121, 130, 160}) {
+    for (const Case& c : states) {
+      SCOPED_TRACE(::testing::Message() << c.name << " at " << width);
+      Buffer buffer(width, kPlayViewRows);
+      render_play_frame(buffer, title, help, c.frame);
+      for (std::size_t y = 1; y < kPlayViewRows; ++y) {
+        EXPECT_EQ(text_width(buffer.row_text(y)), width) << "row " << y;
+        const std::string last = buffer.at(width - 1, y).symbol;
+        EXPECT_TRUE(last == "┐" || last == "│" || last == "┘") << "row " << y << ": " << last;
+      }
+      std::string inside;
+      for (const std::string& row : row_texts(buffer)) inside += row + "\n";
+      EXPECT_NE(inside.find("004/012"), std::string::npos) << inside;
+      if (c.frame.paused || c.frame.stopped_by || c.frame.ended || width < 110) {
+        EXPECT_NE(inside.find(c.mark), std::string::npos) << inside;
+      }
+      // The block's and the tape's elapsed time and length (or remaining time) are there.
+      const bool full = inside.find("T: ") != std::string::npos;
+      const std::string tape_elapsed = c.frame.ended ? "3:00.0" : "1:02.0";
+      if (full) {
+        EXPECT_NE(inside.find(c.frame.ended ? "T:  3m 00s 000ms  /  0m 00s 000ms"
+                                            : "T:  1m 02s 000ms  /  1m 58s 000ms"),
+                  std::string::npos)
+            << inside;
+      } else {
+        EXPECT_NE(inside.find("0:02.0"), std::string::npos) << inside;
+        EXPECT_NE(inside.find("0:05.1"), std::string::npos) << inside;
+        EXPECT_NE(inside.find(tape_elapsed + " of 3:00.0"), std::string::npos) << inside;
+      }
+      // The keys: all of them, in one form or another.
+      const std::string keys = buffer.row_text(6);
+      for (const char* key : {"<SPACE>", "<Q>", "<←>", "<→>", "<B>", "<F>"}) {
+        EXPECT_NE(keys.find(key), std::string::npos) << keys;
+      }
+    }
   }
-  EXPECT_EQ(buffer.row_text(6), "└ Pause / Play <SPACE> Quit <Q> Rewind to previous block <←┘");
-  EXPECT_EQ(buffer.row_text(2).substr(0, 22), "│Playing block 004/0");
+}
+
+TEST(RenderPlayFrame, CompactFormAt80Columns) {
+  Buffer buffer(80, kPlayViewRows);
+  PlayFrame frame = example_frame();
+  frame.data.reset();
+  render_play_frame(buffer, title_line("game.tzx", minutes(3)), key_help_line(), frame);
+  EXPECT_EQ(row_texts(buffer),
+            (std::vector<std::string>{
+                "│** PAUSED ** Block 004/012: Standard Speed Data Block: Bytes: GAME" +
+                    std::string(78 - 66, ' ') + "│",
+                "│Waveform DataWaveform" + std::string(78 - 21, ' ') + "│",
+                "│██  ██" + std::string(78 - 6, ' ') + "│",
+                "│Block 0:02.0 of 0:05.1  Tape 1:02.0 of 3:00.0  Waveform 0:01.5 of 0:04.0" +
+                    std::string(78 - 72, ' ') + "│",
+            }));
+  EXPECT_EQ(merged(spans(buffer, 2))[1], (Span{"** PAUSED **", kBold}));
+  EXPECT_EQ(merged(spans(buffer, 5))[1], (Span{"0:02.0 of 0:05.1", kYellow}));
+  std::string bottom = "└";
+  for (int i = 0; i < 13; ++i) bottom += "─";  // (78 - 51) / 2
+  bottom += " Pause <SPACE> Quit <Q> Block <←> <→> 10 s <B> <F> ";
+  for (int i = 0; i < 78 - 13 - 51; ++i) bottom += "─";
+  EXPECT_EQ(buffer.row_text(6), bottom + "┘");
+}
+
+TEST(RenderPlayFrame, ATapesMenuTakesTheWaveformAndPictureRows) {
+  PlayFrame frame = example_frame();
+  frame.paused = true;
+  frame.stopped_by = 2;
+  frame.choices = {"Level 1", "Level 2"};
+  for (const std::size_t width : {80, 160}) {
+    Buffer buffer(width, kPlayViewRows);
+    render_play_frame(buffer, Line{}, Line{}, frame);
+    // First in the compact form, last in the full one.
+    EXPECT_NE(buffer.row_text(width < 130 ? 2 : 5).find("** STOP BLOCK 003 **"), std::string::npos)
+        << width;
+    EXPECT_EQ(buffer.row_text(3).rfind("│Choose: <1> Level 1 <2> Level 2 ", 0), 0u) << width;
+    EXPECT_EQ(buffer.row_text(4).rfind("│<1>-<2> plays from that entry, <ENTER> the next block ", 0),
+              0u)
+        << width;
+    EXPECT_EQ(merged(spans(buffer, 3))[1], (Span{"Choose:", kBold}));
+  }
+}
+
+TEST(RenderPlayFrame, LongTimesAt40ColumnsDropTheWordsButNotTheNumbers) {
+  Buffer buffer(40, kPlayViewRows);
+  PlayFrame frame = example_frame();
+  frame.position = minutes(62);
+  frame.total = minutes(125);
+  render_play_frame(buffer, Line{}, Line{}, frame);
+  EXPECT_EQ(buffer.row_text(5), "│B 0:02.0/0:05.1 T 62:00.0/125:00.0    │");
 }
 
 // A sink that keeps nothing but the count of what it was given.

@@ -460,6 +460,81 @@ TEST_F(PlayerTest, SeekBeforeTheFirstPlayShowsTheTargetBlock) {
   EXPECT_EQ(player_->position(), 2500ms);
 }
 
+TEST_F(PlayerTest, SeekToAPositionLandsOnAWholeSampleOfTheWaveformThere) {
+  struct Case {
+    const char* name;
+    Duration target;
+    Duration position;  // where it lands
+    std::size_t block, waveform;
+    std::vector<int> queued;  // ids appended by the seek
+  };
+  // One sample at 44100 Hz lasts 22676 ns (rounded); 10 µs is less than half of one.
+  const Case cases[] = {
+      {"inside the second waveform", 1250ms, 1250ms, 0, 1, {1, 2}},
+      {"just after a waveform's start", 1s + 10us, 1s, 0, 1, {1, 2}},
+      {"past half a sample", 1s + 12us, 1s + 22676ns, 0, 1, {1, 2}},
+      {"inside the last block", 3s, 3s, 1, 2, {2}},
+      {"before the start", -5s, 0s, 0, 0, {0, 1, 2}},
+      {"past the end", 9s, 4s, 1, 2, {}},
+  };
+  for (const bool playing : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.name << (playing ? " playing" : " paused"));
+      log_ = std::make_shared<Log>();
+      clock_ = std::make_shared<FakeClock>(log_);
+      build({{1s, 1s}, {2s}});
+      play_to(500ms);
+      if (!playing) player_->toggle_pause();
+      const std::size_t before = log_->appended.size();
+      log_->calls.clear();
+
+      player_->seek_to_position(c.target);
+      EXPECT_EQ(player_->paused(), !playing);
+      EXPECT_EQ(player_->position(), c.position);
+      EXPECT_EQ(player_->current_block(), c.block);
+      EXPECT_EQ(player_->current_waveform(), c.waveform);
+      std::vector<int> queued;
+      for (std::size_t i = before; i < log_->appended.size(); ++i) {
+        queued.push_back(dynamic_cast<const FakeWaveform&>(*log_->appended[i]).id());
+      }
+      EXPECT_EQ(queued, c.queued);
+      // The sink's first source continues from the sample landed on.
+      std::vector<std::string> calls{"stop", "clear"};
+      if (!c.queued.empty()) {
+        calls.push_back(fmt::format("seek {}", player_->waveform_progress().first.count()));
+      }
+      if (playing) calls.push_back("play");
+      EXPECT_EQ(log_->calls, calls);
+      if (playing) {
+        clock_->advance(200ms + 100ms);  // heard one buffer after the seek
+        EXPECT_EQ(player_->position(), c.position + 100ms);
+      }
+    }
+  }
+}
+
+TEST_F(PlayerTest, ASeekPastAStopPassesItAndOneBackBeforeItHoldsIt) {
+  std::vector<BlockPtr> blocks;
+  for (const auto& [id, duration] : {std::pair{0, 10ms}, {1, 0ms}, {2, 20ms}}) {
+    blocks.push_back(fake({duration}, id));
+  }
+  build_flow(blocks, {false, true, false});
+  play_to(2ms);
+  player_->seek_to_position(15ms);
+  EXPECT_EQ(log_->appended_ids(), (std::vector<int>{0, 2}));  // past the stop: all queued
+  clock_->advance(200ms + 1ms);
+  player_->refill();
+  EXPECT_FALSE(player_->paused());
+  EXPECT_EQ(player_->stopped_by(), std::nullopt);
+
+  player_->seek_to_position(5ms);
+  EXPECT_EQ(log_->appended_ids(), (std::vector<int>{0, 2, 0}));  // up to the stop only
+  clock_->advance(200ms + 6ms);
+  player_->refill();
+  EXPECT_TRUE(player_->paused());
+  EXPECT_EQ(player_->stopped_by(), 1u);
+}
+
 TEST_F(PlayerTest, LevelsCarryFromBlockToBlockStartingHigh) {
   build({{1s}, {1s}, {1s}, {1s}});  // even-numbered blocks flip the level
   // A block's waveforms are built again when the sound reaches them, at the same level.

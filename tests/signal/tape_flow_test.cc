@@ -260,6 +260,36 @@ TEST(TapeFlow, StopBlocks) {
   EXPECT_EQ(tape_stop(*tape.blocks[1]), TapeStop::None);
   EXPECT_EQ(tape_stop(*tape.blocks[2]), TapeStop::On48K);
   EXPECT_EQ(tape_stop(*tape.blocks[3]), TapeStop::None);
+  const TzxData menus = read(TapeBuilder().header().select_block({{1, "one"}}).select_block({}));
+  EXPECT_EQ(tape_stop(*menus.blocks[0]), TapeStop::Select);
+  EXPECT_EQ(tape_stop(*menus.blocks[1]), TapeStop::None);  // nothing to choose
+}
+
+// From a chosen block the flow goes on as it would have from there: a loop after it repeats,
+// a jump before it is never seen.
+TEST(TapeFlow, StartsAtAChosenBlock) {
+  const TzxData tape = read(TapeBuilder()
+                                .header()
+                                .select_block({{1, "one"}, {3, "two"}})
+                                .pure_tone(2168, 1)
+                                .jump_to_block(4)
+                                .loop_start(2)
+                                .pure_tone(2168, 2)
+                                .loop_end()
+                                .pure_tone(2168, 3));
+  const auto walk = [&](std::size_t start) {
+    auto flow = tape_flow(tape.blocks, true, start);
+    EXPECT_TRUE(flow) << flow.error();
+    std::vector<std::size_t> order;
+    if (flow) {
+      for (const std::size_t index : *flow) order.push_back(index);
+      EXPECT_EQ(order.size(), flow->size());
+    }
+    return order;
+  };
+  EXPECT_EQ(walk(0), (std::vector<std::size_t>{0, 1, 2, 6}));
+  EXPECT_EQ(walk(3), (std::vector<std::size_t>{3, 4, 5, 4, 5, 6}));
+  EXPECT_EQ(walk(6), (std::vector<std::size_t>{6}));
 }
 
 }  // namespace

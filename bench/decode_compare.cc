@@ -1,0 +1,66 @@
+// Compares the data blocks of a tape with those decoded from its recording: how many of the
+// original's data blocks (standard, turbo and pure data blocks, and PZX data) come back byte
+// for byte, in order.
+//   zarvel_decode_compare ORIGINAL DECODED   prints "recovered/total", exit 0 when all came back
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tape/blocks/pure_data_block.h"
+#include "tape/blocks/record_block.h"
+#include "tape/blocks/standard_speed_data_block.h"
+#include "tape/blocks/turbo_speed_data_block.h"
+#include "tape/tape_file.h"
+
+namespace zarvel {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::vector<Bytes> data_blocks(const char* name) {
+  std::vector<Bytes> out;
+  FilePtr file(std::fopen(name, "rb"));
+  if (!file) return out;
+  std::FILE* quiet = std::fopen("/dev/null", "w");
+  Result<TzxData> tape = read_tape_file(std::move(file), name, quiet);
+  std::fclose(quiet);
+  if (!tape) return out;
+  for (const BlockPtr& block : tape->blocks) {
+    std::span<const std::uint8_t> bytes;
+    if (const auto* standard = record_of<StandardSpeedDataBlock>(*block)) {
+      bytes = standard->data.bytes();
+    } else if (const auto* turbo = record_of<TurboSpeedDataBlock>(*block)) {
+      bytes = turbo->payload.bytes();
+    } else if (const auto* pure = record_of<PureDataBlock>(*block)) {
+      bytes = pure->payload.bytes();
+    } else {
+      continue;
+    }
+    if (!bytes.empty()) out.emplace_back(bytes.begin(), bytes.end());
+  }
+  return out;
+}
+
+}  // namespace
+}  // namespace zarvel
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: zarvel_decode_compare ORIGINAL DECODED\n");
+    return 2;
+  }
+  const auto original = zarvel::data_blocks(argv[1]);
+  const auto decoded = zarvel::data_blocks(argv[2]);
+  std::size_t found = 0, at = 0;
+  for (const auto& block : original) {
+    for (std::size_t i = at; i < decoded.size(); ++i) {
+      if (decoded[i] == block) {
+        ++found;
+        at = i + 1;
+        break;
+      }
+    }
+  }
+  std::printf("%zu/%zu\n", found, original.size());
+  return found == original.size() ? 0 : 1;
+}

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# decode against audio2tape (Debian's fuse-emulator-utils) on the same damaged recordings:
+# zarvel's own WAVs of real tapes, put through a tape-like chain (bench/degrade_main.cc,
+# seeded, so runs repeat; sox and lame for the 8-bit and MP3 rows). Each cell is the data blocks
+# that came back byte for byte, of all the tape has. audio2tape gets 0.5 s of silence before
+# and a closing edge after each recording, which it needs (zarvel gets the recording as it is),
+# except in the "cut at both ends" row, where neither gets any.
+# Then the time and peak memory of decode on recordings of 1 and 5 minutes.
+#   bash bench/decode_vs_peers.sh [BUILD_DIR]     (default build/; zarvel, zarvel_degrade and
+#                                                  zarvel_decode_compare must be built there)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build}"
+zarvel="$build/zarvel"
+degrade="$build/bench/zarvel_degrade"
+compare="$build/bench/zarvel_decode_compare"
+tapes_dir="${ZARVEL_SHARED_TAPES:-../shared/tapes}"
+[ -d "$tapes_dir" ] || tapes_dir=/work/shared/tapes
+tapes=(rotatrix.tzx lifeguard.tzx rana_rama.tzx cpcrogue.cdt)
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+have_audio2tape=0
+command -v audio2tape >/dev/null && have_audio2tape=1
+have_lame=0
+command -v lame >/dev/null && have_lame=1
+
+rows=(
+  "clean|"
+  "cut at both ends|--cut"
+  "band limit 150 Hz-3 kHz|--band"
+  "band limit, 20 dB SNR|--band --snr 20"
+  "band limit, 15 dB SNR|--band --snr 15"
+  "band limit, 10 dB SNR|--band --snr 10"
+  "band limit, 6 dB SNR|--band --snr 6"
+  "band limit, 4 dB SNR|--band --snr 4"
+  "peak -40 dBFS|--peak -40"
+  "DC offset 1/4 FS|--offset 0.25 --peak -3"
+  "inverted|--invert"
+  "10 % slow|--speed 0.9"
+  "10 % fast|--speed 1.1"
+  "0.5 % wow|--wow 0.005"
+  "8-bit 22050 Hz|SOX8"
+  "MP3 48 kbps|MP3"
+)
+
+for tape in "${tapes[@]}"; do
+  "$zarvel" convert "$tapes_dir/$tape" -o "$work/${tape%.*}.wav" 2>/dev/null
+done
+
+# Silence before, a closing edge and silence after: what audio2tape needs to see every block.
+pad_for_audio2tape() {
+  sox -q "$1" -b 16 "$work/pad.wav" pad 0.5 0
+  sox -q -n -r "$(soxi -r "$1")" -c 1 -b 16 "$work/edge.wav" synth 0.002 square 250 vol 0.5 \
+    pad 0 0.5
+  sox -q "$work/pad.wav" "$work/edge.wav" "$2"
+}
+
+printf '| damage | %s |\n' "$(printf '%s | ' "${tapes[@]}" | sed 's/ | $//')"
+printf '|---|%s\n' "$(printf -- '---|%.0s' "${tapes[@]}")"
+for row in "${rows[@]}"; do
+  name="${row%%|*}"
+  opts="${row#*|}"
+  cells=()
+  for tape in "${tapes[@]}"; do
+    base="${tape%.*}"
+    ext="${tape##*.}"
+    in="$work/$base.wav"
+    damaged="$work/damaged.wav"
+    case "$opts" in
+      SOX8) sox -q "$in" -r 22050 -b 8 "$damaged" ;;
+      MP3)
+        if ((have_lame)); then
+          lame --quiet -b 48 "$in" "$work/damaged.mp3"
+          lame --quiet --decode "$work/damaged.mp3" "$damaged"
+        else
+          cells+=("no lame")
+          continue
+        fi
+        ;;
+      *) "$degrade" "$in" "$damaged" $opts --seed 1 ;;
+    esac
+    "$zarvel" decode "$damaged" -o "$work/decoded.$ext" >/dev/null 2>&1 || true
+    ours="$("$compare" "$tapes_dir/$tape" "$work/decoded.$ext" || true)"
+    theirs="-"
+    if ((have_audio2tape)) && [ "$ext" = tzx ]; then
+      for_them="$damaged"
+      if [ "$opts" != "--cut" ]; then
+        pad_for_audio2tape "$damaged" "$work/padded.wav"
+        for_them="$work/padded.wav"
+      else
+        sox -q "$damaged" -b 16 "$work/padded.wav"
+        for_them="$work/padded.wav"
+      fi
+      rm -f "$work/theirs.tzx"
+      audio2tape "$for_them" "$work/theirs.tzx" >/dev/null 2>&1 || true
+      theirs="$("$compare" "$tapes_dir/$tape" "$work/theirs.tzx" 2>/dev/null || true)"
+      [ -n "$theirs" ] || theirs="0"
+    fi
+    cells+=("$ours ($theirs)")
+  done
+  printf '| %s | %s |\n' "$name" "$(printf '%s | ' "${cells[@]}" | sed 's/ | $//')"
+done
+echo
+echo "Cells: zarvel's data blocks back byte for byte / the tape's (audio2tape's count; - where it"
+echo "cannot take part: CPC tapes)."
+echo
+
+# Speed and memory: the recording of all four tapes, repeated to 1 and 5 minutes.
+sox -q "$work"/rotatrix.wav "$work"/lifeguard.wav "$work"/rana_rama.wav "$work/all.wav"
+for minutes in 1 5; do
+  sox -q "$work/all.wav" "$work/long.wav" repeat 10 trim 0 "$((minutes * 60))"
+  /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$zarvel" decode "$work/long.wav" \
+    -o "$work/long.tzx" >/dev/null 2>&1 || true
+  # time puts a line of its own first when the status is not 0.
+  read -r wall user sys rss < <(tail -n 1 "$work/time")
+  echo "decode of $minutes min at 44100 Hz: ${wall} s wall, ${user} s user + ${sys} s system, peak ${rss} KB"
+  if ((have_audio2tape)); then
+    /usr/bin/time -f "%e %M" -o "$work/time" audio2tape "$work/long.wav" "$work/theirs.tzx" \
+      >/dev/null 2>&1 || true
+    read -r wall rss < <(tail -n 1 "$work/time")
+    echo "  audio2tape on the same: ${wall} s wall, peak ${rss} KB"
+  fi
+done

@@ -1,0 +1,455 @@
+#include "decode/block_finder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "cpc/cpc.h"
+#include "cpc/crc_reader.h"
+
+namespace zarvel {
+namespace {
+
+// A pilot pulse may stray this far from the pilot's running mean (noise, wow) while a pilot
+// is looked for; once found, its pulses hold closer, so that a ROM one bit (0.79 of a pilot
+// pulse) is not taken for one.
+constexpr double kPilotTolerance = 0.25;
+constexpr double kPilotFit = 0.15;
+// A stretch is kept raw when it holds this many pulses as strong as the blocks around it.
+constexpr std::size_t kMinRawPulses = 16;
+constexpr double kStrong = 0.5;  // of the reference level
+// Gaps longer than this many pulses are classified in parts, so memory stays bounded.
+constexpr std::size_t kMaxGapPulses = 1 << 18;
+
+std::uint16_t t_states_field(double t_states) {
+  return static_cast<std::uint16_t>(std::clamp(std::lround(t_states), 1L, 65535L));
+}
+
+bool near(double value, double expected, double tolerance) {
+  return std::fabs(value - expected) <= tolerance * expected;
+}
+
+Checksum spectrum_checksum(std::span<const std::uint8_t> data) {
+  std::uint8_t x = 0;
+  for (const std::uint8_t byte : data) x ^= byte;
+  return x == 0 && !data.empty() ? Checksum::Ok : Checksum::Failed;
+}
+
+// Every whole 256-byte segment after the sync byte, each with its CRC; the trailer and any
+// stray bits after the last segment are not checked.
+Checksum cpc_checksum(std::span<const std::uint8_t> data) {
+  constexpr std::size_t kSegment = CrcReader::kSegmentSize + 2;
+  if (data.size() < 1 + kSegment) return Checksum::Failed;
+  const std::size_t segments = (data.size() - 1) / kSegment;
+  CrcReader reader(data.subspan(1, segments * kSegment));
+  std::vector<std::uint8_t> bytes(segments * CrcReader::kSegmentSize);
+  return reader.read(bytes) ? Checksum::Ok : Checksum::Failed;
+}
+
+}  // namespace
+
+const char* checksum_name(Checksum checksum) { return checksum == Checksum::Ok ? "ok" : "failed"; }
+
+BlockFinder::BlockFinder(Platform platform, std::uint32_t sample_rate)
+    : platform_(platform), sample_rate_(sample_rate) {}
+
+const char* BlockFinder::state_name() const {
+  switch (state_) {
+    case State::Search:
+      return "searching";
+    case State::Pilot:
+      return "pilot";
+    case State::Data:
+      break;
+  }
+  return "data";
+}
+
+void BlockFinder::push(const Pulse& pulse) {
+  switch (state_) {
+    case State::Search:
+      search(pulse);
+      break;
+    case State::Pilot:
+      pilot(pulse);
+      break;
+    case State::Data:
+      data(pulse);
+      break;
+  }
+}
+
+void BlockFinder::search(const Pulse& pulse) {
+  gap_.push_back(pulse);
+  const double t = pulse.t_states;
+  const bool in_range = t >= kMinPilot && t <= kMaxPilot && !pulse.unterminated;
+  if (run_count_ > 0 && in_range && near(t, run_mean_, kPilotTolerance)) {
+    ++run_count_;
+    run_misses_ = 0;
+    run_mean_ += (t - run_mean_) / static_cast<double>(std::min<std::size_t>(run_count_, 64));
+  } else if (run_count_ >= 16 && ++run_misses_ <= 2) {
+    // A pulse or two that noise has moved an edge of: the run goes on.
+    ++run_count_;
+  } else if (in_range) {
+    run_misses_ = 0;
+    run_start_ = gap_.size() - 1;
+    run_count_ = 1;
+    run_mean_ = t;
+  } else {
+    run_count_ = 0;
+  }
+  if (run_count_ >= kMinPilotPulses) {
+    block_.assign(gap_.begin() + static_cast<std::ptrdiff_t>(run_start_), gap_.end());
+    pilot_count_ = block_.size();
+    pilot_mean_ = run_mean_;
+    pilot_sum_ = 0;
+    peak_sum_ = 0;
+    for (const Pulse& p : block_) {
+      pilot_sum_ += p.t_states;
+      peak_sum_ += p.peak;
+    }
+    flush_gap(run_start_, static_cast<float>(peak_sum_ / static_cast<double>(pilot_count_)));
+    gap_.clear();
+    run_count_ = 0;
+    state_ = State::Pilot;
+    return;
+  }
+  if (gap_.size() > kMaxGapPulses) {
+    const std::size_t keep_from = run_count_ > 0 ? run_start_ : gap_.size();
+    flush_gap(keep_from, 0);
+    gap_.erase(gap_.begin(), gap_.begin() + static_cast<std::ptrdiff_t>(keep_from));
+    run_start_ = 0;
+  }
+}
+
+void BlockFinder::pilot(const Pulse& pulse) {
+  const double t = pulse.t_states;
+  // Noise that moves one edge makes one pulse short and the next long; together they still
+  // last as many pilot pulses.
+  double together = t;
+  for (const Pulse& odd : held_) together += odd.t_states;
+  const double count = static_cast<double>(held_.size() + 1);
+  const bool fits = near(t, pilot_mean_, kPilotFit) ||
+                    (!held_.empty() && near(together, count * pilot_mean_, kPilotFit / count));
+  if (fits && !pulse.unterminated) {
+    // One or two odd pulses inside the pilot were noise: they stay in it.
+    for (const Pulse& odd : held_) {
+      block_.push_back(odd);
+      ++pilot_count_;
+      pilot_sum_ += odd.t_states;
+      peak_sum_ += odd.peak;
+    }
+    held_.clear();
+    block_.push_back(pulse);
+    ++pilot_count_;
+    pilot_sum_ += t;
+    peak_sum_ += pulse.peak;
+    pilot_mean_ += (t - pilot_mean_) / 64.0;  // follows a tape whose speed wavers
+    return;
+  }
+  // The sync pulses: short ones, or, where a band limit has smeared the first into the last
+  // pilot pulse, a longer one. Which pulses were sync is settled once the bits are known.
+  if (t > 0.1 * pilot_mean_ && t < 2.0 * pilot_mean_ && !pulse.unterminated) {
+    held_.push_back(pulse);
+    if (held_.size() < 3) return;
+    block_.insert(block_.end(), held_.begin(), held_.end());
+    held_.clear();
+    pilot_again_ = 0;
+    state_ = State::Data;
+    return;
+  }
+  block_.insert(block_.end(), held_.begin(), held_.end());
+  held_.clear();
+  abandon(pulse);
+}
+
+void BlockFinder::data(const Pulse& pulse) {
+  const double t = pulse.t_states;
+  const std::size_t after_pilot = block_.size() - pilot_count_;
+  if (pulse.unterminated && after_pilot % 2 == 1) {
+    // The recording ends inside the last bit's second pulse: it is taken as long as the first.
+    // A longer one is the quiet after a closing pulse.
+    const double partner = block_.back().t_states;
+    if (t >= 0.5 * partner && t <= 1.3 * partner) {
+      Pulse closed = pulse;
+      closed.t_states = partner;
+      block_.push_back(closed);
+    }
+    end_block();
+    return;
+  }
+  const double longest = after_pilot < 3 ? 2.0 : 1.35;
+  const bool fits = t > 0.1 * pilot_mean_ && t < longest * pilot_mean_ && !pulse.unterminated;
+  if (long_pulse_) {
+    // A long pulse inside the bits: two pulses whose edge noise hid, when bits go on after it
+    // (it becomes two halves, which keeps the bits paired); the block's end when they do not.
+    const Pulse merged = *long_pulse_;
+    long_pulse_.reset();
+    if (!fits) {
+      end_block();
+      Pulse quiet = merged;
+      quiet.peak = 0;
+      search(quiet);
+      search(pulse);
+      return;
+    }
+    Pulse half = merged;
+    half.t_states /= 2;
+    block_.push_back(half);
+    half.start += half.t_states;
+    half.high = !half.high;
+    block_.push_back(half);
+  } else if (!fits && after_pilot >= 3 && !pulse.unterminated && t < 2.2 * pilot_mean_) {
+    long_pulse_ = pulse;
+    return;
+  }
+  if (fits) {
+    block_.push_back(pulse);
+    // Pilot pulses again right after its end: noise had broken the pilot, which goes on.
+    pilot_again_ = near(t, pilot_mean_, kPilotFit) ? pilot_again_ + 1 : 0;
+    if (pilot_again_ >= 8 && after_pilot < 16) {
+      for (std::size_t i = pilot_count_; i < block_.size(); ++i) {
+        pilot_sum_ += block_[i].t_states;
+        peak_sum_ += block_[i].peak;
+      }
+      pilot_count_ = block_.size();
+      pilot_again_ = 0;
+      state_ = State::Pilot;
+    }
+    return;
+  }
+  const bool decoded = end_block();
+  // The pulse that ended the block starts the gap after it; after a decoded block it is the
+  // level that closes the last bit, part of the pause rather than a signal of its own.
+  Pulse closing = pulse;
+  if (decoded) closing.peak = 0;
+  search(closing);
+}
+
+void BlockFinder::abandon(const Pulse& pulse) {
+  state_ = State::Search;
+  gap_ = std::move(block_);
+  block_.clear();
+  run_count_ = 0;
+  search(pulse);
+}
+
+namespace {
+
+// How unequal the two pulses of each bit are, on average over the first bits from `first`: a
+// bit's pulses are equal, so the right start gives the least.
+double pair_mismatch(const std::vector<Pulse>& pulses, std::size_t first) {
+  double sum = 0;
+  std::size_t count = 0;
+  for (std::size_t i = first; i + 1 < pulses.size() && count < 64; i += 2, ++count) {
+    const double a = pulses[i].t_states, b = pulses[i + 1].t_states;
+    sum += std::fabs(a - b) / (a + b);
+  }
+  return count ? sum / static_cast<double>(count) : 1.0;
+}
+
+}  // namespace
+
+bool BlockFinder::end_block() {
+  state_ = State::Search;
+  long_pulse_.reset();
+  // Two sync pulses, unless the bits pair up better after one, none or three.
+  std::size_t sync = 2;
+  double best = pair_mismatch(block_, pilot_count_ + 2) - 0.02;
+  for (const std::size_t other : {1, 0, 3}) {
+    const double mismatch = pair_mismatch(block_, pilot_count_ + other);
+    if (mismatch < best) {
+      best = mismatch;
+      sync = other;
+    }
+  }
+  const std::size_t first_data = std::min(pilot_count_ + sync, block_.size());
+  std::size_t data_pulses = block_.size() - first_data;
+  data_pulses -= data_pulses % 2;  // a lone last pulse is no bit
+  std::size_t bits = data_pulses / 2;
+  const auto give_up = [&] {
+    std::vector<Pulse> pulses = std::move(block_);
+    block_.clear();
+    gap_ = std::move(pulses);
+    run_count_ = 0;
+    return false;
+  };
+  if (bits < 8) return give_up();
+  std::vector<double> pairs(bits);
+  for (std::size_t i = 0; i < bits; ++i) {
+    pairs[i] = block_[first_data + 2 * i].t_states + block_[first_data + 2 * i + 1].t_states;
+  }
+  // Two classes of bit, split where the lengths divide; with one class only, the pilot says
+  // which (the ROM's and the CPC's zero bits last less than 1.2 pilot pulses, their ones more).
+  const auto [low, high] = std::minmax_element(pairs.begin(), pairs.end());
+  double threshold = 1.2 * pilot_mean_;
+  double centres[2] = {*low, *high};
+  if (*high > 1.4 * *low) {
+    threshold = (*low + *high) / 2;
+    for (int round = 0; round < 8; ++round) {
+      double sums[2] = {0, 0};
+      std::size_t counts[2] = {0, 0};
+      for (const double pair : pairs) {
+        const int one = pair >= threshold ? 1 : 0;
+        sums[one] += pair;
+        ++counts[one];
+      }
+      if (counts[0] == 0 || counts[1] == 0) break;
+      centres[0] = sums[0] / counts[0];
+      centres[1] = sums[1] / counts[1];
+      threshold = (centres[0] + centres[1]) / 2;
+    }
+  }
+  // Bits at the end that fit neither class, or whose pulses differ, are the block's closing
+  // edge and what follows it, smeared by the recording.
+  while (bits > 8) {
+    const std::size_t i = bits - 1;
+    const double a = block_[first_data + 2 * i].t_states,
+                 b = block_[first_data + 2 * i + 1].t_states;
+    const double centre = centres[pairs[i] >= threshold ? 1 : 0];
+    if (std::fabs(pairs[i] - centre) <= 0.3 * centre && std::fabs(a - b) <= 0.3 * (a + b)) break;
+    --bits;
+  }
+  pairs.resize(bits);
+  data_pulses = 2 * bits;
+  FoundBlock found;
+  DataBlockImage image;
+  image.data.assign((bits + 7) / 8, 0);
+  double sums[2] = {0, 0};
+  std::size_t counts[2] = {0, 0};
+  for (std::size_t i = 0; i < bits; ++i) {
+    const int one = pairs[i] >= threshold ? 1 : 0;
+    if (one) image.data[i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
+    sums[one] += pairs[i] / 2;
+    ++counts[one];
+  }
+  found.zero = counts[0] ? sums[0] / counts[0] : (counts[1] ? sums[1] / counts[1] / 2 : 0);
+  found.one = counts[1] ? sums[1] / counts[1] : found.zero * 2;
+  found.pilot = pilot_sum_ / static_cast<double>(pilot_count_);
+  // Sync pulses smeared into the pilot's last pulse count as standard ones.
+  found.sync1 = sync > 0 ? block_[pilot_count_].t_states : kRomSyncFirstPulse;
+  found.sync2 = sync > 1 ? block_[pilot_count_ + 1].t_states : kRomSyncSecondPulse;
+  found.pilot_pulses = pilot_count_;
+  found.bits = bits;
+  found.level = static_cast<float>(peak_sum_ / static_cast<double>(pilot_count_));
+  found.start_seconds = block_.front().start / kClockHz;
+  const Pulse& last = block_[first_data + data_pulses - 1];
+  found.end_seconds = (last.start + last.t_states) / kClockHz;
+
+  image.used_bits = static_cast<std::uint8_t>(bits % 8 == 0 ? 8 : bits % 8);
+  image.first_level_high = block_.front().high;
+  image.pilot = t_states_field(found.pilot);
+  image.sync1 = t_states_field(found.sync1);
+  image.sync2 = t_states_field(found.sync2);
+  image.zero = t_states_field(found.zero);
+  image.one = t_states_field(found.one);
+  image.pilot_pulses = static_cast<std::uint16_t>(std::min<std::size_t>(pilot_count_, 65535));
+  image.pause_ms = 0;
+  // The ROM's timings, allowing for a tape 12 % fast or slow: the pulses keep their ratios.
+  const double speed = found.pilot / kRomPilotPulse;
+  image.standard = platform_ == Platform::ZXSpectrum && near(speed, 1.0, 0.12) &&
+                   near(found.zero / speed, kRomZeroBitPulse, 0.15) &&
+                   near(found.one / speed, kRomOneBitPulse, 0.15) && image.used_bits == 8;
+  if (image.standard) {
+    image.pilot = kRomPilotPulse;
+    image.sync1 = kRomSyncFirstPulse;
+    image.sync2 = kRomSyncSecondPulse;
+    image.zero = kRomZeroBitPulse;
+    image.one = kRomOneBitPulse;
+    image.pilot_pulses = image.data[0] < 0x80 ? kRomHeaderPilotPulses : kRomDataPilotPulses;
+  }
+  if (platform_ == Platform::AmstradCPC) {
+    found.checksum = cpc_checksum(image.data);
+    // The record's own line, when its bytes make one (the trailer's length as written).
+    if (auto line = cpc_detail_line(image.data)) found.detail = std::move(*line);
+  } else {
+    found.checksum = spectrum_checksum(image.data);
+  }
+  if (!inverted_) inverted_ = !image.first_level_high;
+  found.image = std::move(image);
+  blocks_.push_back(std::move(found));
+  // The pulses after the last bit are quiet time of the pause that follows.
+  double tail = 0;
+  for (std::size_t i = first_data + data_pulses; i < block_.size(); ++i) tail += block_[i].t_states;
+  gap_.clear();
+  if (tail > 0) {
+    gap_.push_back(Pulse{.t_states = tail,
+                         .high = block_.back().high,
+                         .peak = 0,
+                         .start = block_[first_data + data_pulses].start});
+  }
+  block_.clear();
+  run_count_ = 0;
+  return true;
+}
+
+void BlockFinder::add_pause(double t_states) {
+  if (blocks_.empty()) return;  // quiet before the first block is not kept
+  FoundBlock& last = blocks_.back();
+  std::uint16_t& pause =
+      std::visit([](auto& image) -> std::uint16_t& { return image.pause_ms; }, last.image);
+  pause = static_cast<std::uint16_t>(
+      std::min<double>(65535.0, pause + std::round(t_states / (kClockHz / 1000))));
+}
+
+void BlockFinder::flush_gap(std::size_t end, float next_level) {
+  if (end == 0) return;
+  float reference = std::max(next_level, blocks_.empty() ? 0.0f : blocks_.back().level);
+  if (reference == 0) {
+    for (std::size_t i = 0; i < end; ++i) reference = std::max(reference, gap_[i].peak);
+  }
+  std::size_t first = end, last = 0, strong = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (gap_[i].peak >= kStrong * reference && !gap_[i].unterminated) {
+      first = std::min(first, i);
+      last = i;
+      ++strong;
+    }
+  }
+  // Noise in a pause has a few loud peaks among many weak ones; a signal is loud throughout.
+  if (strong < kMinRawPulses || 2 * strong < last + 1 - first) {
+    double quiet = 0;
+    for (std::size_t i = 0; i < end; ++i) quiet += gap_[i].t_states;
+    add_pause(quiet);
+    return;
+  }
+  double before = 0, after = 0;
+  for (std::size_t i = 0; i < first; ++i) before += gap_[i].t_states;
+  for (std::size_t i = last + 1; i < end; ++i) after += gap_[i].t_states;
+  add_pause(before);
+  FoundBlock found;
+  PulsesImage image;
+  image.sample_rate = sample_rate_;
+  image.first_level_high = gap_[first].high;
+  double peaks = 0;
+  for (std::size_t i = first; i <= last; ++i) {
+    image.pulses.push_back(
+        static_cast<std::uint32_t>(std::clamp(std::lround(gap_[i].t_states), 1L, 0x7FFFFFFFL)));
+    peaks += gap_[i].peak;
+  }
+  found.level = static_cast<float>(peaks / static_cast<double>(last + 1 - first));
+  found.start_seconds = gap_[first].start / kClockHz;
+  found.end_seconds = (gap_[last].start + gap_[last].t_states) / kClockHz;
+  found.image = std::move(image);
+  blocks_.push_back(std::move(found));
+  add_pause(after);
+}
+
+void BlockFinder::finish() {
+  if (state_ == State::Data) {
+    const std::optional<Pulse> last = long_pulse_;
+    long_pulse_.reset();
+    end_block();
+    if (last) search(*last);
+  } else if (state_ != State::Search) {
+    block_.insert(block_.end(), held_.begin(), held_.end());
+    held_.clear();
+    gap_ = std::move(block_);
+    block_.clear();
+  }
+  state_ = State::Search;
+  flush_gap(gap_.size(), 0);
+  gap_.clear();
+}
+
+}  // namespace zarvel

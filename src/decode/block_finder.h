@@ -1,0 +1,103 @@
+// Finds blocks in a stream of pulses: a pilot tone (a long run of near-equal pulses), two sync
+// pulses, then data bits of two pulses each, told apart by lengths measured on the block itself.
+// What does not decode is kept as the pulses it sounded as, and quiet stretches become the
+// pause of the block before them.
+#ifndef ZARVEL_DECODE_BLOCK_FINDER_H_
+#define ZARVEL_DECODE_BLOCK_FINDER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "decode/edge_detector.h"
+#include "tape/tape_writer.h"
+#include "waveform/config.h"
+
+namespace zarvel {
+
+// A Spectrum block's XOR of all its bytes (turbo loaders mostly keep the ROM's check), or
+// every CPC segment's CRC.
+enum class Checksum {
+  Ok,
+  Failed,  // the bytes are kept as read
+};
+
+// "ok", "failed".
+const char* checksum_name(Checksum checksum);
+
+struct FoundBlock {
+  // A DataBlockImage for a decoded block, a PulsesImage for a stretch kept as it sounded.
+  BlockImage image;
+  double start_seconds = 0;
+  double end_seconds = 0;
+  // Measured, in T-states, for a data block; the mean of each kind of pulse.
+  double pilot = 0, sync1 = 0, sync2 = 0, zero = 0, one = 0;
+  std::size_t pilot_pulses = 0;
+  std::size_t bits = 0;
+  Checksum checksum = Checksum::Failed;
+  std::string detail;  // the CPC record's line, safe to show
+  float level = 0;     // the mean peak of its pilot pulses (of all pulses when kept raw)
+
+  bool raw() const { return std::holds_alternative<PulsesImage>(image); }
+};
+
+class BlockFinder {
+ public:
+  // `sample_rate` is the recording's: stretches kept raw are stored at it.
+  BlockFinder(Platform platform, std::uint32_t sample_rate);
+
+  void push(const Pulse& pulse);
+  // Ends the recording: a block under way ends there, and the rest is classified.
+  void finish();
+
+  const std::vector<FoundBlock>& blocks() const { return blocks_; }
+  // Whether the first decoded block's pilot started low (a recording of the other polarity);
+  // nullopt before any block.
+  std::optional<bool> inverted() const { return inverted_; }
+  // What the finder is doing, for a progress view: "searching", "pilot", "data".
+  const char* state_name() const;
+
+  static constexpr std::size_t kMinPilotPulses = 200;
+  static constexpr double kMinPilot = 300;   // T-states
+  static constexpr double kMaxPilot = 6000;  // T-states
+
+ private:
+  enum class State { Search, Pilot, Data };
+
+  void search(const Pulse& pulse);
+  void pilot(const Pulse& pulse);
+  void data(const Pulse& pulse);
+  // The block under way did not decode: its pulses join the gap, which is searched again.
+  void abandon(const Pulse& pulse);
+  // Makes the block of the pulses gathered; false when they hold no bytes.
+  bool end_block();
+  // Classifies the gap's pulses up to `end` as quiet or kept raw; `next_level` is the level of
+  // the pilot that follows, 0 at the recording's end.
+  void flush_gap(std::size_t end, float next_level);
+  void add_pause(double t_states);
+
+  Platform platform_;
+  std::uint32_t sample_rate_;
+  State state_ = State::Search;
+  std::vector<Pulse> gap_;  // pulses since the last block, not yet classified
+  std::size_t run_start_ = 0;
+  std::size_t run_count_ = 0;
+  std::size_t run_misses_ = 0;  // pulses in a row that strayed from the run
+  double run_mean_ = 0;
+  std::vector<Pulse> block_;         // the pulses of the block under way
+  std::vector<Pulse> held_;          // pulses after a pilot, until they show it has ended
+  std::size_t pilot_again_ = 0;      // pilot pulses in a row since it seemed to end
+  std::optional<Pulse> long_pulse_;  // inside the bits, until the next pulse tells what it is
+  std::size_t pilot_count_ = 0;
+  double pilot_mean_ = 0;
+  double pilot_sum_ = 0;
+  double peak_sum_ = 0;
+  std::vector<FoundBlock> blocks_;
+  std::optional<bool> inverted_;
+};
+
+}  // namespace zarvel
+
+#endif  // ZARVEL_DECODE_BLOCK_FINDER_H_

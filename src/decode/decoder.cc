@@ -1,0 +1,59 @@
+#include "decode/decoder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvel {
+
+Decoder::Decoder(Platform platform, std::uint32_t sample_rate,
+                 std::function<void(const Pulse&)> on_pulse)
+    : sample_rate_(sample_rate),
+      filter_(sample_rate),
+      edges_(sample_rate),
+      finder_(platform, sample_rate),
+      glitches_([this](const Pulse& pulse) { finder_.push(pulse); }),
+      on_pulse_(std::move(on_pulse)),
+      window_length_(std::max<std::uint32_t>(1, sample_rate / 100)) {}
+
+void Decoder::take(const Pulse& pulse) {
+  if (on_pulse_) on_pulse_(pulse);
+  glitches_.push(pulse);
+}
+
+void Decoder::push(std::span<const float> samples) {
+  for (const float sample : samples) {
+    const float filtered = filter_(sample);
+    window_energy_ += static_cast<double>(filtered) * filtered;
+    if (++window_fill_ == window_length_) {
+      const double power = window_energy_ / window_length_;
+      const double db = power > 0 ? 10.0 * std::log10(power) + 3.0103 : -200.0;  // RMS of a sine
+      const int bin = std::clamp(static_cast<int>(std::lround((db + 120.0) * 2)), 0, kBins - 1);
+      ++histogram_[bin];
+      window_fill_ = 0;
+      window_energy_ = 0;
+    }
+    if (auto pulse = edges_.push(filtered)) take(*pulse);
+  }
+  samples_ += samples.size();
+}
+
+void Decoder::finish() {
+  if (auto pulse = edges_.finish()) take(*pulse);
+  glitches_.finish();
+  finder_.finish();
+}
+
+std::optional<double> Decoder::percentile_dbfs(double fraction) const {
+  std::uint64_t total = 0;
+  for (const std::uint64_t count : histogram_) total += count;
+  if (total == 0 || histogram_[0] == total) return std::nullopt;
+  const auto wanted = static_cast<std::uint64_t>(fraction * static_cast<double>(total));
+  std::uint64_t seen = 0;
+  for (int bin = 0; bin < kBins; ++bin) {
+    seen += histogram_[bin];
+    if (seen > wanted) return bin / 2.0 - 120.0;
+  }
+  return 0.0;
+}
+
+}  // namespace zarvel

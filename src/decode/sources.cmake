@@ -1,0 +1,8 @@
+list(APPEND ZARVEL_SOURCES
+  src/decode/block_finder.cc
+  src/decode/decoder.cc
+  src/decode/edge_detector.cc
+  src/decode/filters.cc
+  src/decode/glitch_filter.cc
+  src/decode/recording.cc
+)

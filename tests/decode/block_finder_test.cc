@@ -1,0 +1,187 @@
+#include "decode/block_finder.h"
+
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/cpc_record_builder.h"
+#include "support/tape_builder.h"
+
+namespace zarvel {
+namespace {
+
+using testing::Bytes;
+
+struct Timings {
+  double pilot = 2168, sync1 = 667, sync2 = 735, zero = 855, one = 1710;
+  std::size_t pilot_pulses = 3223;
+};
+
+// Feeds pulses to a finder as the edge detector would give them, keeping time and level.
+class PulseFeed {
+ public:
+  explicit PulseFeed(BlockFinder& finder) : finder_(finder) {}
+  void pulse(double t_states, float peak = 0.5f, bool unterminated = false) {
+    finder_.push(Pulse{.t_states = t_states,
+                       .high = high_,
+                       .peak = peak,
+                       .start = time_,
+                       .unterminated = unterminated});
+    time_ += t_states;
+    high_ = !high_;
+  }
+  // A data block; `scale` stretches every pulse (a tape running slow), `cut_last` leaves the
+  // last pulse unterminated.
+  void block(const Bytes& data, const Timings& t = {}, double scale = 1.0, bool cut_last = false) {
+    for (std::size_t i = 0; i < t.pilot_pulses; ++i) pulse(t.pilot * scale);
+    pulse(t.sync1 * scale);
+    pulse(t.sync2 * scale);
+    for (std::size_t i = 0; i < data.size() * 8; ++i) {
+      const bool one = (data[i / 8] >> (7 - i % 8)) & 1;
+      const double length = (one ? t.one : t.zero) * scale;
+      pulse(length);
+      const bool last = i + 1 == data.size() * 8;
+      pulse(length, 0.5f, last && cut_last);
+    }
+  }
+  // A pause; after a data block it opens with the millisecond that closes the last pulse.
+  void pause_ms(double ms, bool closing = true) {
+    if (closing) pulse(3500);
+    pulse(ms * 3500 - (closing ? 3500 : 0), 0);  // quiet
+  }
+
+ private:
+  BlockFinder& finder_;
+  double time_ = 0;
+  bool high_ = true;
+};
+
+const DataBlockImage& data_of(const FoundBlock& block) {
+  return std::get<DataBlockImage>(block.image);
+}
+
+TEST(BlockFinder, StandardBlocksAtAnySpeedComeBackWholeWithTheirPauses) {
+  const Bytes header =
+      testing::spectrum_block(0x00, testing::spectrum_header_body(3, "screen", 6912, 16384, 32768));
+  const Bytes body = testing::spectrum_block(0xFF, Bytes(300, 0xA5));
+  for (const double scale : {0.9, 1.0, 1.1}) {
+    BlockFinder finder(Platform::ZXSpectrum, 44100);
+    PulseFeed feed(finder);
+    feed.block(header, {.pilot_pulses = 8063}, scale);
+    feed.pause_ms(1000);
+    feed.block(body, {}, scale);
+    feed.pause_ms(500);
+    finder.finish();
+    ASSERT_EQ(finder.blocks().size(), 2u) << scale;
+    for (const FoundBlock& block : finder.blocks()) {
+      EXPECT_TRUE(data_of(block).standard) << scale;
+      EXPECT_EQ(block.checksum, Checksum::Ok);
+      EXPECT_NEAR(block.pilot, 2168 * scale, 1);
+      EXPECT_NEAR(block.zero, 855 * scale, 1);
+    }
+    EXPECT_EQ(data_of(finder.blocks()[0]).data, header);
+    EXPECT_EQ(data_of(finder.blocks()[1]).data, body);
+    EXPECT_EQ(data_of(finder.blocks()[0]).pause_ms, 1000);
+    EXPECT_EQ(data_of(finder.blocks()[1]).pause_ms, 500);
+    EXPECT_EQ(finder.inverted(), false);
+  }
+}
+
+TEST(BlockFinder, TurboTimingsAreMeasuredAndAChecksumFailureIsKept) {
+  BlockFinder finder(Platform::ZXSpectrum, 44100);
+  PulseFeed feed(finder);
+  Bytes bad = testing::spectrum_block(0xFF, Bytes{1, 2, 3, 4});
+  bad[2] ^= 0x10;
+  feed.block(
+      testing::spectrum_block(0xFF, Bytes(64, 0x3C)),
+      {.pilot = 1500, .sync1 = 400, .sync2 = 450, .zero = 500, .one = 1000, .pilot_pulses = 1000});
+  feed.pause_ms(100);
+  feed.block(bad, {.pilot_pulses = 1000});
+  feed.pause_ms(100);
+  finder.finish();
+  ASSERT_EQ(finder.blocks().size(), 2u);
+  const FoundBlock& turbo = finder.blocks()[0];
+  EXPECT_FALSE(data_of(turbo).standard);
+  EXPECT_EQ(data_of(turbo).pilot, 1500);
+  EXPECT_EQ(data_of(turbo).sync1, 400);
+  EXPECT_EQ(data_of(turbo).sync2, 450);
+  EXPECT_EQ(data_of(turbo).zero, 500);
+  EXPECT_EQ(data_of(turbo).one, 1000);
+  EXPECT_EQ(data_of(turbo).pilot_pulses, 1000);
+  EXPECT_EQ(turbo.checksum, Checksum::Ok);
+  EXPECT_EQ(finder.blocks()[1].checksum, Checksum::Failed);
+  EXPECT_EQ(data_of(finder.blocks()[1]).data, bad);
+}
+
+TEST(BlockFinder, CpcRecordsAreCheckedByTheirCrcs) {
+  const Bytes record = testing::make_cpc_record(0x16, Bytes(256, 0x42));
+  Bytes broken = record;
+  broken[100] ^= 1;
+  const Timings cpc{
+      .pilot = 2333, .sync1 = 1167, .sync2 = 1167, .zero = 1167, .one = 2333, .pilot_pulses = 4096};
+  BlockFinder finder(Platform::AmstradCPC, 44100);
+  PulseFeed feed(finder);
+  feed.block(record, cpc);
+  feed.pause_ms(20);
+  feed.block(broken, cpc);
+  feed.pause_ms(20);
+  finder.finish();
+  ASSERT_EQ(finder.blocks().size(), 2u);
+  EXPECT_FALSE(data_of(finder.blocks()[0]).standard);
+  EXPECT_EQ(data_of(finder.blocks()[0]).data, record);
+  EXPECT_EQ(finder.blocks()[0].checksum, Checksum::Ok);
+  EXPECT_EQ(finder.blocks()[0].detail, "CPCData: 256 bytes");
+  EXPECT_EQ(finder.blocks()[1].checksum, Checksum::Failed);
+}
+
+TEST(BlockFinder, WhatDoesNotDecodeIsKeptRawAndQuietNoiseIsAPause) {
+  BlockFinder finder(Platform::ZXSpectrum, 44100);
+  PulseFeed feed(finder);
+  const Bytes data = testing::spectrum_block(0xFF, Bytes{7, 7, 7});
+  feed.block(data);
+  feed.pause_ms(200);
+  // Loud pulses of no pattern: a loader this decoder does not know.
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> length(300, 3000);
+  for (int i = 0; i < 500; ++i) feed.pulse(length(random));
+  feed.pause_ms(300, false);
+  // Quiet hiss: a few weak pulses in a pause.
+  for (int i = 0; i < 40; ++i) feed.pulse(length(random), 0.05f);
+  feed.pause_ms(300, false);
+  feed.block(data);
+  feed.pause_ms(1000);
+  finder.finish();
+  ASSERT_EQ(finder.blocks().size(), 3u);
+  EXPECT_FALSE(finder.blocks()[0].raw());
+  ASSERT_TRUE(finder.blocks()[1].raw());
+  const auto& stretch = std::get<PulsesImage>(finder.blocks()[1].image);
+  EXPECT_EQ(stretch.pulses.size(), 500u);
+  EXPECT_EQ(data_of(finder.blocks()[0]).pause_ms, 200);
+  EXPECT_NEAR(stretch.pause_ms, 300 + 300 + 40 * 1650 / 3500, 60);
+  EXPECT_EQ(data_of(finder.blocks()[2]).data, data);
+}
+
+TEST(BlockFinder, ARecordingCutAtBothEndsLosesNoBlock) {
+  const Bytes data = testing::spectrum_block(0xFF, Bytes{1, 2, 3, 0x81});
+  BlockFinder finder(Platform::ZXSpectrum, 44100);
+  PulseFeed feed(finder);
+  feed.pulse(900);  // the end of a pilot pulse the recording started in
+  feed.block(data, {.pilot_pulses = 300}, 1.0, true);
+  finder.finish();
+  ASSERT_EQ(finder.blocks().size(), 1u);
+  EXPECT_EQ(data_of(finder.blocks()[0]).data, data);
+}
+
+TEST(BlockFinder, APilotWithoutDataIsKeptRaw) {
+  BlockFinder finder(Platform::ZXSpectrum, 44100);
+  PulseFeed feed(finder);
+  for (int i = 0; i < 1000; ++i) feed.pulse(2168);
+  feed.pause_ms(100);
+  finder.finish();
+  ASSERT_EQ(finder.blocks().size(), 1u);
+  EXPECT_TRUE(finder.blocks()[0].raw());
+}
+
+}  // namespace
+}  // namespace zarvel

@@ -1,0 +1,5 @@
+list(APPEND ZARVEL_TEST_SOURCES
+  decode/block_finder_test.cc
+  decode/edge_detector_test.cc
+  decode/filters_test.cc
+)

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The play view in tmux at 40x12, 80x24 and 160x40 (SDL's dummy audio driver): a CPC level
+# tape, followed, stops at its first block; then space plays it, space pauses it, the
+# terminal is resized while paused, f seeks to near the end, and the tape plays out. At each
+# of these moments the view must show the state, the block number and the block's and the
+# tape's times, and no row may wrap.
+# Usage: play_view_widths.sh PATH_TO_ZARVEL TAPE   (TAPE: lemmings_l01.cdt)
+set -euo pipefail
+
+zarvel=${1:?usage: $0 PATH_TO_ZARVEL TAPE}
+tape=${2:?usage: $0 PATH_TO_ZARVEL TAPE}
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -n "${socket:-}" ] && tmux -L "$socket" capture-pane -p 2>/dev/null >&2 || true
+  exit 1
+}
+
+[ -x "$zarvel" ] || fail "$zarvel is not an executable"
+[ -f "$tape" ] || { echo "no tape $tape: skipped"; exit 77; }
+command -v tmux >/dev/null || fail "tmux is missing (scripts/setup.sh installs it)"
+
+work=$(mktemp -d)
+socket=
+cleanup() {
+  [ -n "$socket" ] && tmux -L "$socket" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The rows of the view: from its top border to its bottom border, a row that wraps joined
+# with the rest of it.
+view() {
+  tmux -L "$socket" capture-pane -p -J | awk '/┌/ { on = 1; rows = "" } on { rows = rows $0 "\n" }
+    /└/ { on = 0; last = rows } END { printf "%s", last }'
+}
+
+# WHAT PATTERN: waits up to 30 s for the view to match the extended regular expression.
+wait_for_view() {
+  for _ in $(seq 300); do
+    view | grep -Eq -- "$2" && return 0
+    sleep 0.1
+  done
+  fail "$1: the view never showed /$2/"
+}
+
+# WHAT COLUMNS MARK BLOCK: the view shows MARK and BLOCK, the block's and the tape's elapsed
+# time with its length (or remaining time), and no row of the pane is wider than COLUMNS.
+check_view() {
+  local what=$1 columns=$2 mark=$3 block=$4 rows
+  rows=$(view)
+  [ -n "$rows" ] || fail "$what: no view"
+  grep -Fq -- "$mark" <<<"$rows" || fail "$what: no \"$mark\" in the view"
+  grep -Fq -- "$block" <<<"$rows" || fail "$what: no block number $block in the view"
+  if grep -q 'T: ' <<<"$rows"; then
+    grep -Eq 'B: +[0-9]+m [0-9]{2}s [0-9]{3}ms +/ +[0-9]+m' <<<"$rows" || fail "$what: no block times"
+    grep -Eq 'T: +[0-9]+m [0-9]{2}s [0-9]{3}ms +/ +[0-9]+m' <<<"$rows" || fail "$what: no tape times"
+  else
+    grep -Eq '(B|Block) [0-9]+:[0-9]{2}\.[0-9]( of |/)[0-9]+:[0-9]{2}\.[0-9]' <<<"$rows" ||
+      fail "$what: no block times"
+    grep -Eq '(T|Tape) [0-9]+:[0-9]{2}\.[0-9]( of |/)[0-9]+:[0-9]{2}\.[0-9]' <<<"$rows" ||
+      fail "$what: no tape times"
+  fi
+  # The box's six rows, none wider than the terminal (a wrapped one is joined by -J). Text
+  # printed above the view before a resize is the terminal's to rewrap.
+  [ "$(wc -l <<<"$rows")" = 6 ] || fail "$what: the view has $(wc -l <<<"$rows") rows, not 6"
+  local widest
+  widest=$(LC_ALL=C.UTF-8 wc -L <<<"$rows")
+  [ "$widest" = "$columns" ] || fail "$what: the view is $widest columns wide at $columns"
+  echo "ok: $what"
+}
+
+for size in 40x12 80x24 160x40; do
+  columns=${size%x*} rows=${size#*x}
+  socket=zarvel-widths-$$-$columns
+  rm -f "$work/status"
+  printf -v command '%q ' "$zarvel" play --follow-flow "$tape"
+  tmux -L "$socket" new-session -d -x "$columns" -y "$rows" \
+    "SDL_AUDIODRIVER=dummy LC_ALL=C.UTF-8 $command; echo \$? >'$work/status'; sleep 600"
+  tmux -L "$socket" set-option -g window-size manual
+
+  wait_for_view "$size start" 'STOP BLOCK 001'
+  check_view "$size at the stop block" "$columns" '** STOP BLOCK 001 **' '/004'
+
+  tmux -L "$socket" send-keys ' '
+  wait_for_view "$size after space" '002/004'
+  if [ "$columns" -lt 110 ]; then
+    check_view "$size playing" "$columns" 'Playing' '/004'
+  else
+    check_view "$size playing" "$columns" 'Playing block' '/004'
+  fi
+
+  tmux -L "$socket" send-keys ' '
+  wait_for_view "$size after space" 'PAUSED'
+  check_view "$size paused" "$columns" '** PAUSED **' '/004'
+
+  # Resized while paused: drawn again at once at the new width.
+  wider=$((columns + 17))
+  tmux -L "$socket" resize-window -x "$wider" -y "$rows"
+  sleep 1
+  check_view "$size paused, resized to $wider columns" "$wider" '** PAUSED **' '/004'
+  tmux -L "$socket" resize-window -x "$columns" -y "$rows"
+  sleep 1
+  check_view "$size paused, resized back" "$columns" '** PAUSED **' '/004'
+
+  # Near the end, then to the end: the clocks stop there.
+  tmux -L "$socket" send-keys f f ' '
+  for _ in $(seq 300); do
+    [ -f "$work/status" ] && break
+    sleep 0.1
+  done
+  [ -f "$work/status" ] || fail "$size: play did not end within 30 s of the seek"
+  [ "$(cat "$work/status")" = 0 ] || fail "$size: play exited with status $(cat "$work/status")"
+  check_view "$size at the end" "$columns" '** END **' '/004'
+  view | grep -Eq '(T:  0m [0-9]{2}s [0-9]{3}ms  /  0m 00s 000ms|(T|Tape) ([0-9:.]+)( of |/)\3)' ||
+    fail "$size: the tape's clock is not at its end"
+  tmux -L "$socket" kill-server
+done
+echo "the view keeps its state, block number and times at every width"
