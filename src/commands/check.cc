@@ -35,7 +35,17 @@ Checked check_one(const std::string& file_name, const CheckLoader& load) {
   std::vector<std::string> damage;
   Result<TzxData> tape = load(
       file_name, [&](const BlockFailure& failure) { damage.push_back(failure_text(failure)); });
-  if (!tape) return {fmt::format("damaged: {}: {}", file_name, tape.error().message)};
+  // A tape refused for its blocks ("No block of ... could be read") names the first of them.
+  if (!tape && damage.empty()) {
+    return {fmt::format("damaged: {}: {}", file_name, tape.error().message)};
+  }
+  if (!tape) {
+    const std::size_t more = damage.size() - 1;
+    return {fmt::format(
+        "damaged: {}: {}{}", file_name, damage.front(),
+        more == 0 ? ""
+                  : fmt::format(" (and {} more {})", more, more == 1 ? "problem" : "problems"))};
+  }
   std::vector<std::size_t> bad_checksums;
   for (std::size_t i = 0; i < tape->blocks.size(); ++i) {
     if (const auto* block = record_of<StandardSpeedDataBlock>(*tape->blocks[i])) {
