@@ -24,10 +24,11 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 build-fuzz/fuzz/zarvel_fuzz_corpus "$work/seeds-tape" "$work/seeds-cpc" "${real[@]}"
 # The decoder's seed: the start of the example tape's sound at 8000 Hz, after the two bytes
-# that pick the rate (8000 Hz, the Spectrum) and the size of the pieces.
+# that pick the rate (8000 Hz, the Spectrum) and the size of the pieces. The file is cut by
+# head first: a tail cut short by head dies of SIGPIPE, which pipefail makes the script's end.
 mkdir -p "$work/seeds-decode"
 build-fuzz/zarvel convert -s 8000 -o "$work/hello.wav" examples/hello.tzx
-{ printf '\x00\x10'; tail -c +45 "$work/hello.wav" | head -c 16000; } >"$work/seeds-decode/hello"
+{ printf '\x00\x10'; head -c 16044 "$work/hello.wav" | tail -c +45; } >"$work/seeds-decode/hello"
 mkdir -p build-fuzz/artifacts
 
 for target in read_tape render cpc_record decode; do
