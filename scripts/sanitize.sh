@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The test suite under the sanitizers, each in a build directory of its own:
-#   build-asan: everything with AddressSanitizer + UndefinedBehaviorSanitizer, whole ctest run;
+#   build-asan: everything with AddressSanitizer + UndefinedBehaviorSanitizer, whole ctest run
+#               but the long CPC loads: there zarvel only converts, as in the short ones, and
+#               the emulator's minutes would be spent twice in CI;
 #   build-tsan: everything with ThreadSanitizer, the tests that run threads (audio output,
 #               source queue, player, the play command on SDL's dummy driver, the convert test
 #               that feeds a FIFO, the batch convert with its workers and progress line). Not
@@ -30,7 +32,7 @@ if [ "$which" = all ] || [ "$which" = asan ]; then
   ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1 \
   LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan --output-on-failure -j2
+    ctest --test-dir build-asan --output-on-failure -j2 -LE cpc_long
 fi
 
 if [ "$which" = all ] || [ "$which" = tsan ]; then
