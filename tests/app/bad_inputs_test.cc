@@ -25,6 +25,7 @@
 #include "record/byte_enum.h"
 #include "record/tape_reader.h"
 #include "support/cpc_record_builder.h"
+#include "support/folder.h"
 #include "support/run_binary.h"
 #include "support/tape_builder.h"
 #include "tape/blocks/block.h"
@@ -37,6 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Bytes;
+using testing::folder_entries;
 using testing::RunOptions;
 using testing::RunResult;
 using testing::TapeBuilder;
@@ -144,15 +146,6 @@ void expect_complete_wav(const fs::path& path) {
   };
   EXPECT_EQ(u32_at(4), wav.size() - 8) << path;
   EXPECT_EQ(u32_at(40), wav.size() - 44) << path;
-}
-
-std::vector<std::string> folder_entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Tapes cut short and with flipped bytes: the listing keeps every block that ends before the

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "support/folder.h"
 #include "support/run_binary.h"
 #include "support/tape_builder.h"
 #include "support/terminal_program.h"
@@ -19,18 +20,10 @@ namespace zarvel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::folder_entries;
 using testing::TapeBuilder;
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
-
-std::vector<std::string> entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(Messages, RefusalsNameTheFileAndTheTrueReason) {
   const testing::ScopedTempDir scratch;
@@ -139,12 +132,12 @@ TEST(Messages, RefusalsNameTheFileAndTheTrueReason) {
     const testing::RunResult result = testing::run_zarvel(row.args);
     EXPECT_EQ(first_line(result.err), row.first_line) << result.err;
     EXPECT_EQ(result.status, row.status) << result.err;
-    EXPECT_EQ(entries(dir), row.left);
+    EXPECT_EQ(folder_entries(dir), row.left);
     if (!row.last_line.empty()) {
       EXPECT_TRUE(result.err.ends_with("\n" + row.last_line + "\n")) << result.err;
     }
     EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
-    for (const std::string& name : entries(dir)) {
+    for (const std::string& name : folder_entries(dir)) {
       if (name.ends_with(".wav")) fs::remove(dir / name);
     }
   }

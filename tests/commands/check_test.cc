@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "support/folder.h"
 #include "support/run_binary.h"
 #include "support/tape_builder.h"
 
@@ -19,16 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Bytes;
+using testing::folder_entries;
 using testing::TapeBuilder;
-
-std::vector<std::string> entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(CheckTapes, OneLinePerTapeAndACount) {
   const testing::ScopedTempDir scratch;
@@ -59,7 +52,7 @@ TEST(CheckTapes, OneLinePerTapeAndACount) {
       write("endless.tzx", TapeBuilder().header().pure_tone(2168, 3).jump_to_block(-1).bytes());
   const std::string text = write("notes.tap", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
   const std::string missing = (dir / "gone.cdt").string();
-  const std::vector<std::string> before = entries(dir);
+  const std::vector<std::string> before = folder_entries(dir);
 
   const std::vector<std::string> tapes = {ok, one_bad, two_bad, cut, endless, missing};
   const std::string expected = fmt::format(
@@ -81,7 +74,7 @@ TEST(CheckTapes, OneLinePerTapeAndACount) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 1);
   }
-  EXPECT_EQ(entries(dir), before);
+  EXPECT_EQ(folder_entries(dir), before);
 
   const testing::RunResult all_ok = testing::run_zarvel({"inspect", "--check", ok});
   EXPECT_EQ(all_ok.out, fmt::format("ok: {} (2 blocks, 0m 10s)\n0 of 1 tape have problems\n", ok));
