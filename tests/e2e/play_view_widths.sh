@@ -82,8 +82,10 @@ for size in 40x12 80x24 160x40; do
   wait_for_view "$size start" 'STOP BLOCK 001'
   check_view "$size at the stop block" "$columns" '** STOP BLOCK 001 **' '/004'
 
+  # The stop view already shows the next block's number: only the state tells that space
+  # has been taken.
   tmux -L "$socket" send-keys ' '
-  wait_for_view "$size after space" '002/004'
+  wait_for_view "$size after space" 'Playing'
   if [ "$columns" -lt 110 ]; then
     check_view "$size playing" "$columns" 'Playing' '/004'
   else
