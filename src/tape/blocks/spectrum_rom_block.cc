@@ -14,9 +14,10 @@ std::uint16_t u16_at(std::span<const std::uint8_t> bytes, std::size_t at) {
 }
 
 // The array's one-letter name, kept in bits 0 to 4 of the high byte of param1 as the ROM
-// stores a variable's letter.
-char array_letter(const SpectrumHeader& header) {
-  return static_cast<char>('a' - 1 + ((header.param1 >> 8) & 0x1F));
+// stores a variable's letter. Only 1 to 26 are letters; 31 would be DEL, so the byte goes
+// through the safe tape text like the name.
+std::string array_letter(const SpectrumHeader& header) {
+  return tape_text(std::string(1, static_cast<char>('a' - 1 + ((header.param1 >> 8) & 0x1F))));
 }
 
 }  // namespace

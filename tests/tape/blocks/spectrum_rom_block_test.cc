@@ -60,6 +60,10 @@ TEST(SpectrumRomBlock, DetailLinesOfStandardSpeedBlocks) {
       {"character array",
        header(2, "names", 20, 0xDA00),
        {"SpectrumHeader: Character array \"names     \" DATA z$()"}},
+      // Bits 0 to 4 at 31 make DEL, which must not reach the terminal either.
+      {"an array letter out of a to z",
+       header(1, "x", 1, 0x9F00),
+       {"SpectrumHeader: Number array \"x         \" DATA ␡()"}},
       {"a name trying to act on the terminal is made safe",
        header(3,
               "\x1b[2J\x7f"
