@@ -52,11 +52,11 @@ import subprocess
 import sys
 import tempfile
 import time
-import wave
 import zlib
 from dataclasses import dataclass
 
-SKIP = 77
+from emulated_load import Failure, convert, edges, missing_status, read_wav, write_wav
+
 MAME = "/usr/games/mame"
 SYSTEM = "cpc464"
 FRAME_RATE = 50.08  # the 464's frames per second
@@ -77,10 +77,6 @@ RAM_SIZE = 0x10000
 # The firmware's variables and its stack, which differ between two good loads.
 FIRMWARE_AREA = (0xB100, 0xBFFF)
 MARK = "ZARVEL-CPC"  # starts the lines the Lua script prints, to tell them from MAME's own
-
-
-class Failure(Exception):
-    pass
 
 
 class Mismatch(Failure):
@@ -368,26 +364,6 @@ def save_screens(name, reference, from_wav):
                 load.at(0).pixels)
 
 
-def read_wav(path):
-    with wave.open(path, "rb") as signal:
-        params = signal.getparams()
-        samples = array.array("h", signal.readframes(signal.getnframes()))
-    if params.sampwidth != 2 or params.nchannels != 1 or sys.byteorder != "little":
-        raise Failure(f"{path} is not the mono 16-bit WAV expected")
-    return params, samples
-
-
-def write_wav(path, params, samples):
-    with wave.open(path, "wb") as signal:
-        signal.setparams(params)
-        signal.writeframes(samples.tobytes())
-
-
-def edges(samples):
-    """Where the level changes, as the machine reads it: high above zero, low otherwise."""
-    return [i for i in range(1, len(samples)) if (samples[i] > 0) != (samples[i - 1] > 0)]
-
-
 def silence_data(path):
     """Silences 50 ms in the middle of the data of the longest block of the WAV at `path`: the
     longest run of pulses up to 1 ms apart (every loader here) is a pilot tone of even pulses,
@@ -463,23 +439,16 @@ def main():
 
     missing = missing_tools(args.rompath, args.reference)
     if missing:
-        message = f"{' and '.join(missing)} missing; bash scripts/setup.sh installs MAME"
-        if os.environ.get("CI"):
-            print(f"FAIL {name}: {message}")
-            return 1
-        print(f"SKIP {name}: {message}")
-        return SKIP
+        return missing_status(
+            name, f"{' and '.join(missing)} missing; bash scripts/setup.sh installs MAME")
 
     with tempfile.TemporaryDirectory(prefix="zarvel-cpc-") as work:
         wav = os.path.join(work, "signal.wav")
-        converted = subprocess.run([args.zarvel, "convert", args.tape, "-o", wav],
-                                   capture_output=True, text=True)
-        if converted.returncode != 0:
-            print(f"FAIL {name}: zarvel convert failed: {converted.stderr.strip()}")
+        try:
+            rate, tape_seconds = convert(args.zarvel, args.tape, wav)
+        except Failure as failure:
+            print(f"FAIL {failure}")
             return 1
-        with wave.open(wav, "rb") as signal:
-            rate = signal.getframerate()
-            tape_seconds = signal.getnframes() / rate
         # Generous: the typing, the whole tape, the settling after each key, then half as much
         # again for a loader that stops and starts the tape.
         settle = SETTLE_FRAMES

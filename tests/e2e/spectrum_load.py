@@ -34,12 +34,12 @@ import subprocess
 import sys
 import tempfile
 import time
-import wave
 from dataclasses import dataclass
 from xml.sax.saxutils import escape
 
+from emulated_load import Failure, convert, edges, missing_status, read_wav, write_wav
+
 ROM = "/usr/share/spectrum-roms/opense.rom"
-SKIP = 77
 
 FRAME_SECONDS = 69888 / 3_500_000  # a 48K frame: 69888 T-states of the 3.5 MHz clock
 KEYS_FROM_FRAME = 150  # the ROM has finished its start-up by then
@@ -77,10 +77,6 @@ class Load:
 
     def at(self, offset):
         return next(screen for screen in self.screens if screen.offset == offset)
-
-
-class Failure(Exception):
-    pass
 
 
 class Mismatch(Failure):
@@ -201,26 +197,6 @@ def find_text(chars, memory, text):
     return None
 
 
-def read_wav(path):
-    with wave.open(path, "rb") as signal:
-        params = signal.getparams()
-        samples = array.array("h", signal.readframes(signal.getnframes()))
-    if params.sampwidth != 2 or params.nchannels != 1 or sys.byteorder != "little":
-        raise Failure(f"{path} is not the mono 16-bit WAV expected")
-    return params, samples
-
-
-def write_wav(path, params, samples):
-    with wave.open(path, "wb") as signal:
-        signal.setparams(params)
-        signal.writeframes(samples.tobytes())
-
-
-def edges(samples):
-    """Where the level changes, as the loader sees it: high above zero, low otherwise."""
-    return [i for i in range(1, len(samples)) if (samples[i] > 0) != (samples[i - 1] > 0)]
-
-
 def remove_data_edge(path):
     """Takes out the edge in the middle of the longest run of data pulses of the WAV at `path`
     (the samples after it change sign, so the two pulses around it become one) and returns the
@@ -299,24 +275,17 @@ def main():
                                          (f"{ROM} (package opense-basic)", os.path.exists(ROM)))
                if not there]
     if missing:
-        message = (f"{' and '.join(missing)} {'is' if len(missing) == 1 else 'are'} not "
-                   "installed; bash scripts/setup.sh installs what is missing")
-        if os.environ.get("CI"):
-            print(f"FAIL {name}: {message}")
-            return 1
-        print(f"SKIP {name}: {message}")
-        return SKIP
+        return missing_status(
+            name, f"{' and '.join(missing)} {'is' if len(missing) == 1 else 'are'} not "
+            "installed; bash scripts/setup.sh installs what is missing")
 
     with tempfile.TemporaryDirectory(prefix="zarvel-spectrum-") as work:
         wav = os.path.join(work, "signal.wav")
-        converted = subprocess.run([args.zarvel, "convert", args.tape, "-o", wav],
-                                   capture_output=True, text=True)
-        if converted.returncode != 0:
-            print(f"FAIL {name}: zarvel convert failed: {converted.stderr.strip()}")
+        try:
+            rate, tape_seconds = convert(args.zarvel, args.tape, wav)
+        except Failure as failure:
+            print(f"FAIL {failure}")
             return 1
-        with wave.open(wav, "rb") as signal:
-            rate = signal.getframerate()
-            tape_seconds = signal.getnframes() / rate
         # Generous: the keys, the whole tape at its own speed, the settling, then half as much
         # again for a loader that stops and starts the tape.
         limit = int((KEYS_FROM_FRAME + SETTLE_FRAMES + tape_seconds / FRAME_SECONDS) * 1.5)
