@@ -30,7 +30,8 @@ Result<> convert_to_standard_output(const ConfigRef& config, const TzxData& tape
                                     const TapeFlow& order, AudioFormat format) {
   // A WAV file's bytes would scramble a terminal.
   if (::isatty(STDOUT_FILENO)) {
-    return tl::unexpected(Failure{"Cannot open output wav file: standard output is a terminal"});
+    return tl::unexpected(Failure{fmt::format(
+        "Cannot open output {} file: standard output is a terminal", audio_extension(format))});
   }
   std::fflush(stdout);
   // An empty message stands for a closed pipe: the command ends quietly.
@@ -62,14 +63,16 @@ Result<> convert(const std::filesystem::path& path, const ConfigRef& config, Tzx
   {
     auto output = OutputFile::open(path);
     if (!output) {
-      failure = fmt::format("Cannot open output wav file {}: {}", path.string(), output.error());
+      failure = fmt::format("Cannot open output {} file {}: {}", audio_extension(*format),
+                            path.string(), output.error());
     } else {
       auto written = output->seekable()
                          ? write_wav(output->fd(), config, tape.blocks, *order, *format)
                          : stream_wav(output->fd(), config, tape.blocks, *order, *format);
       if (written) {
-        written = output->commit().map_error(
-            [](std::string e) { return fmt::format("Cannot write output wav file: {}", e); });
+        written = output->commit().map_error([&](std::string e) {
+          return fmt::format("Cannot write output {} file: {}", audio_extension(*format), e);
+        });
       }
       // An empty message stays empty: a FIFO's reader went away.
       if (!written) failure = written.error().empty() ? "" : naming(path, written.error());

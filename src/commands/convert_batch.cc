@@ -121,9 +121,11 @@ class Batch {
 
   Result<> convert_one(std::size_t index) {
     const BatchTape& tape = tapes_[index];
+    const std::string_view kind = audio_extension(
+        tape.format.value_or(audio_format_for(tape.output.string()).value_or(AudioFormat::Wav)));
     if (const auto shared = shared_output_.find(index); shared != shared_output_.end()) {
       return tl::unexpected(
-          Failure{fmt::format("Cannot open output wav file {}: it is the output of {} too",
+          Failure{fmt::format("Cannot open output {} file {}: it is the output of {} too", kind,
                               tape.output.string(), tapes_[shared->second].file_name)});
     }
     Result<TzxData> read = read_tape(tape.file_name);
@@ -134,7 +136,8 @@ class Batch {
     // goes on and says which tape it was.
     if (!written && written.error().message.empty()) {
       written.error().message =
-          fmt::format("Cannot write output wav file {}: {}", tape.output.string(), strerror(EPIPE));
+          fmt::format("Cannot write output {} file {}: {}", kind, tape.output.string(),
+                      strerror(EPIPE));
     }
     return written;
   }

@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,8 +70,12 @@ tl::expected<void, std::string> each_waveform(const ConfigRef& config,
   return result;
 }
 
-tl::unexpected<std::string> write_failure(const std::string& error) {
-  return tl::unexpected(fmt::format("Cannot write output wav file: {}", error));
+tl::unexpected<std::string> write_failure(AudioFormat format, const std::string& error) {
+  return tl::unexpected(fmt::format("Cannot write output {} file: {}", audio_extension(format), error));
+}
+
+tl::unexpected<std::string> open_failure(AudioFormat format, const std::string& error) {
+  return tl::unexpected(fmt::format("Cannot open output {} file: {}", audio_extension(format), error));
 }
 
 std::string too_long_for_wav() {
@@ -144,12 +149,66 @@ struct MemoryFile {
   }
 };
 
+// A descriptor as the library's file, so that a failed write keeps its own reason: the
+// library's FLAC encoder reports one as a failed initialisation, with no cause.
+struct FdFile {
+  int fd;
+  int error = 0;  // the errno of the first failed call
+
+  sf_count_t failed() {
+    if (error == 0) error = errno;
+    return -1;
+  }
+
+  static SF_VIRTUAL_IO io() {
+    SF_VIRTUAL_IO io{};
+    io.get_filelen = [](void* self) -> sf_count_t {
+      FdFile& file = *static_cast<FdFile*>(self);
+      struct stat status {};
+      if (::fstat(file.fd, &status) != 0) return file.failed();
+      return static_cast<sf_count_t>(status.st_size);
+    };
+    io.seek = [](sf_count_t offset, int whence, void* self) -> sf_count_t {
+      FdFile& file = *static_cast<FdFile*>(self);
+      const off_t at = ::lseek(file.fd, static_cast<off_t>(offset), whence);
+      return at < 0 ? file.failed() : static_cast<sf_count_t>(at);
+    };
+    io.read = [](void* out, sf_count_t count, void* self) -> sf_count_t {
+      FdFile& file = *static_cast<FdFile*>(self);
+      for (;;) {
+        const ssize_t n = ::read(file.fd, out, static_cast<std::size_t>(count));
+        if (n >= 0) return static_cast<sf_count_t>(n);
+        if (errno != EINTR) return file.failed();
+      }
+    };
+    io.write = [](const void* in, sf_count_t count, void* self) -> sf_count_t {
+      FdFile& file = *static_cast<FdFile*>(self);
+      if (auto written = write_all(file.fd, std::span(static_cast<const std::byte*>(in),
+                                                      static_cast<std::size_t>(count)));
+          !written) {
+        if (file.error == 0) file.error = written.error();
+        return 0;
+      }
+      return count;
+    };
+    io.tell = [](void* self) -> sf_count_t {
+      FdFile& file = *static_cast<FdFile*>(self);
+      const off_t at = ::lseek(file.fd, 0, SEEK_CUR);
+      return at < 0 ? file.failed() : static_cast<sf_count_t>(at);
+    };
+    return io;
+  }
+};
+
 int sndfile_format(AudioFormat format) {
   return (format == AudioFormat::Flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
 }
 
 // Writes the signal into `file`, opened for writing, and closes it; the samples written.
+// `io_error`, when given, is the errno of the file's first failed call, the reason a failure
+// reports rather than the library's.
 tl::expected<std::uint64_t, std::string> write_samples(std::unique_ptr<SNDFILE, SndfileCloser> file,
+                                                       AudioFormat format, const int* io_error,
                                                        const ConfigRef& config,
                                                        const std::vector<BlockPtr>& blocks,
                                                        const TapeFlow& order);
@@ -263,21 +322,25 @@ tl::expected<AudioFormat, std::string> audio_format_for(std::string_view output_
 tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config,
                                           const std::vector<BlockPtr>& blocks,
                                           const TapeFlow& order, AudioFormat format) {
-  if (surely_too_long(config, blocks, order)) return write_failure(too_long_for_wav());
+  if (surely_too_long(config, blocks, order)) return write_failure(format, too_long_for_wav());
   SF_INFO info{};
   info.samplerate = static_cast<int>(std::min<std::uint32_t>(config->sample_rate, INT32_MAX));
   info.channels = 1;
   info.format = sndfile_format(format);
-  std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE));
-  if (!file)
-    return tl::unexpected(fmt::format("Cannot open output wav file: {}", sf_strerror(nullptr)));
-  const auto written = write_samples(std::move(file), config, blocks, order);
+  FdFile target{fd};
+  SF_VIRTUAL_IO io = FdFile::io();
+  std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open_virtual(&io, SFM_WRITE, &info, &target));
+  // The header goes out as the writer starts: a target that takes no byte fails here.
+  if (!file || target.error != 0) {
+    return open_failure(format, target.error != 0 ? strerror(target.error) : sf_strerror(nullptr));
+  }
+  const auto written = write_samples(std::move(file), format, &target.error, config, blocks, order);
   if (!written) return tl::unexpected(written.error());
   if (format == AudioFormat::Flac && *written == 0) {
     const auto bytes = empty_flac(config->sample_rate);
-    return write_all(fd, std::as_bytes(std::span(bytes))).map_error([](int error) {
-      return fmt::format("Cannot write output wav file: {}", strerror(error));
-    });
+    if (auto put = write_all(fd, std::as_bytes(std::span(bytes))); !put) {
+      return write_failure(format, strerror(put.error()));
+    }
   }
   return {};
 }
@@ -285,9 +348,13 @@ tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config,
 namespace {
 
 tl::expected<std::uint64_t, std::string> write_samples(std::unique_ptr<SNDFILE, SndfileCloser> wav,
+                                                       AudioFormat format, const int* io_error,
                                                        const ConfigRef& config,
                                                        const std::vector<BlockPtr>& blocks,
                                                        const TapeFlow& order) {
+  const auto reason = [io_error](std::string library) {
+    return io_error && *io_error != 0 ? std::string(strerror(*io_error)) : library;
+  };
   const auto put_samples =
       [file = wav.get()](std::span<const std::int16_t> pcm) -> tl::expected<void, std::string> {
     const auto count = static_cast<sf_count_t>(pcm.size());
@@ -302,9 +369,11 @@ tl::expected<std::uint64_t, std::string> write_samples(std::unique_ptr<SNDFILE, 
   auto written = each_waveform(config, blocks, order,
                                [&](Waveform& waveform) { return writer->put(waveform); });
   if (written) written = writer->flush();
-  if (!written) return write_failure(written.error());
+  if (!written) return write_failure(format, reason(written.error()));
   // Closing writes the header's size fields; a failure there is a failed write too.
-  if (sf_close(wav.release()) != 0) return write_failure(strerror(errno));
+  if (sf_close(wav.release()) != 0) return write_failure(format, reason(strerror(errno)));
+  // The library does not always tell a failed write of its own buffers.
+  if (io_error && *io_error != 0) return write_failure(format, strerror(*io_error));
   return writer->written();
 }
 
@@ -312,17 +381,17 @@ tl::expected<std::uint64_t, std::string> write_samples(std::unique_ptr<SNDFILE, 
 tl::expected<void, std::string> stream_flac(int fd, const ConfigRef& config,
                                             const std::vector<BlockPtr>& blocks,
                                             const TapeFlow& order) {
-  if (surely_too_long(config, blocks, order)) return write_failure(too_long_for_wav());
+  constexpr AudioFormat kFlac = AudioFormat::Flac;
+  if (surely_too_long(config, blocks, order)) return write_failure(kFlac, too_long_for_wav());
   SF_INFO info{};
   info.samplerate = static_cast<int>(std::min<std::uint32_t>(config->sample_rate, INT32_MAX));
   info.channels = 1;
-  info.format = sndfile_format(AudioFormat::Flac);
+  info.format = sndfile_format(kFlac);
   MemoryFile memory;
   SF_VIRTUAL_IO io = MemoryFile::io();
   std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open_virtual(&io, SFM_WRITE, &info, &memory));
-  if (!file)
-    return tl::unexpected(fmt::format("Cannot open output wav file: {}", sf_strerror(nullptr)));
-  const auto samples = write_samples(std::move(file), config, blocks, order);
+  if (!file) return open_failure(kFlac, sf_strerror(nullptr));
+  const auto samples = write_samples(std::move(file), kFlac, nullptr, config, blocks, order);
   if (!samples) return tl::unexpected(samples.error());
   if (*samples == 0) {
     const auto bytes = empty_flac(config->sample_rate);
@@ -331,7 +400,7 @@ tl::expected<void, std::string> stream_flac(int fd, const ConfigRef& config,
   if (auto written = write_all(fd, std::as_bytes(std::span(memory.bytes))); !written) {
     const std::string error = write_error(written.error());
     if (error.empty()) return tl::unexpected(error);  // the reader went away
-    return write_failure(error);
+    return write_failure(kFlac, error);
   }
   return {};
 }
@@ -375,14 +444,14 @@ tl::expected<void, std::string> stream_wav(int fd, const ConfigRef& config,
                                            const std::vector<BlockPtr>& blocks,
                                            const TapeFlow& order, AudioFormat format) {
   if (format == AudioFormat::Flac) return stream_flac(fd, config, blocks, order);
-  if (surely_too_long(config, blocks, order)) return write_failure(too_long_for_wav());
+  if (surely_too_long(config, blocks, order)) return write_failure(format, too_long_for_wav());
   const std::uint64_t samples = count_samples(config, blocks, order);
-  if (samples > kMaxWavSamples) return write_failure(too_long_for_wav());
+  if (samples > kMaxWavSamples) return write_failure(format, too_long_for_wav());
   const auto header = wav_header(config->sample_rate, static_cast<std::uint32_t>(samples));
   if (auto written = write_all(fd, std::as_bytes(std::span(header))); !written) {
     const std::string error = write_error(written.error());
-    return tl::unexpected(error.empty() ? error
-                                        : fmt::format("Cannot write output wav file: {}", error));
+    if (error.empty()) return tl::unexpected(error);
+    return write_failure(format, error);
   }
   static_assert(std::endian::native == std::endian::little,
                 "16-bit samples go out as they lie in memory; a WAV file wants them little-endian");
@@ -395,7 +464,7 @@ tl::expected<void, std::string> stream_wav(int fd, const ConfigRef& config,
   auto written = each_waveform(config, blocks, order,
                                [&](Waveform& waveform) { return writer->put(waveform); });
   if (written) written = writer->flush();
-  if (!written && !written.error().empty()) return write_failure(written.error());
+  if (!written && !written.error().empty()) return write_failure(format, written.error());
   return written;
 }
 

@@ -43,7 +43,8 @@ tl::expected<AudioFormat, std::string> audio_format_for(std::string_view output_
 // Writes the signal of `blocks` heard in `order` (file indices into `blocks`; levels carried from
 // block to block, starting high), scaled by the Config's output gain, to `fd` as a WAV file;
 // the descriptor must be seekable and stays open. The error describes the failure ("Cannot
-// open output wav file: ..." or "Cannot write output wav file: ...").
+// open output wav file: ..." or "Cannot write output wav file: ...", "flac" for FLAC) with
+// the system's reason where there is one.
 tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config,
                                           const std::vector<BlockPtr>& blocks,
                                           const TapeFlow& order,

@@ -367,8 +367,15 @@ TEST(ConvertCommand, OutputFailuresLeaveNothingBehind) {
       {"missing folder", "missing/out.wav", -1,
        "Cannot open output wav file {}: No such file or directory\n"},
       {"disk full mid-way", "out.wav", 100000, "Cannot write output wav file {}: "},
-      {"device full", "/dev/full", -1, "Cannot open output wav file {}: "},
+      {"device full", "/dev/full", -1, "Cannot open output wav file {}: No space left on device\n"},
       {"a folder", "sub", -1, "Cannot open output wav file {}: Is a directory\n"},
+      // FLAC says so, and its header comes last: the system's reason, not the encoder's.
+      {"flac: missing folder", "missing/out.flac", -1,
+       "Cannot open output flac file {}: No such file or directory\n"},
+      {"flac: disk full mid-way", "out.flac", 100000,
+       "Cannot write output flac file {}: File too large\n"},
+      {"flac: device full", "/dev/full", -1,
+       "Cannot write output flac file {}: No space left on device\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -377,11 +384,11 @@ TEST(ConvertCommand, OutputFailuresLeaveNothingBehind) {
     const auto target =
         c.output.starts_with("/") ? std::filesystem::path(c.output) : dir.path() / c.output;
     const std::string message = fmt::format(fmt::runtime(c.message), target.string());
-    if (std::string(c.name) == "disk full mid-way") {
-      std::ofstream(target) << "precious";
-    }
-    const auto result =
-        run_zarvel({"convert", "-o", target.string(), tape.string()}, {{}, c.file_size_limit});
+    const bool mid_way = std::string_view(c.name).ends_with("disk full mid-way");
+    if (mid_way) std::ofstream(target) << "precious";
+    std::vector<std::string> args = {"convert", "-o", target.string(), tape.string()};
+    if (std::string_view(c.name).starts_with("flac")) args.push_back("--format=flac");
+    const auto result = run_zarvel(args, {{}, c.file_size_limit});
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(result.err.starts_with(message)) << result.err;
     std::vector<std::string> left;
@@ -389,8 +396,8 @@ TEST(ConvertCommand, OutputFailuresLeaveNothingBehind) {
       left.push_back(entry.path().filename().string());
     }
     std::sort(left.begin(), left.end());
-    if (std::string(c.name) == "disk full mid-way") {
-      EXPECT_EQ(left, (std::vector<std::string>{"out.wav", "sub"}));
+    if (mid_way) {
+      EXPECT_EQ(left, (std::vector<std::string>{target.filename().string(), "sub"}));
       EXPECT_EQ(slurp(target), "precious");
     } else {
       EXPECT_EQ(left, std::vector<std::string>{"sub"});
