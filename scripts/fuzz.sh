@@ -41,7 +41,7 @@ for target in read_tape render cpc_record decode; do
   kept=(tests/regressions/"$target"/*)
   if [ -e "${kept[0]}" ]; then
     echo "== $target: replaying ${#kept[@]} kept findings"
-    "$fuzzer" "${kept[@]}" >"$work/$target-replay.log" 2>&1 || {
+    "$fuzzer" -timeout=10 "${kept[@]}" >"$work/$target-replay.log" 2>&1 || {
       cat "$work/$target-replay.log"
       exit 1
     }

@@ -95,6 +95,13 @@ std::uint64_t stream_samples(const SymbolStream& stream, const SymbolSamples& sa
   return total;
 }
 
+// The pulses the train walks: none when they all round to no sample at this rate. A table of
+// one symbol takes no bits, so a few bytes can declare billions of such pulses, and walking
+// them one by one would hang the player for nothing heard.
+std::uint64_t pulses_to_walk(const SymbolStream& stream, const SymbolSamples& samples) {
+  return stream_samples(stream, samples) == 0 ? 0 : stream.pulse_count;
+}
+
 // The pulses of a ROM 0 bit: shorter than twice this draws one cell.
 constexpr std::uint16_t kShortPulse = 855;
 
@@ -272,7 +279,7 @@ GeneralizedWaveform::GeneralizedWaveform(ConfigRef config,
                                          std::shared_ptr<const SymbolStream> stream,
                                          std::shared_ptr<const SymbolSamples> samples, bool before)
     : PulseTrainWaveform(config, GeneralizedPulses(GeneralizedDecoder(stream, samples, before),
-                                                   stream->pulse_count)),
+                                                   pulses_to_walk(*stream, *samples))),
       stream_(std::move(stream)),
       samples_(std::move(samples)),
       before_(before),
@@ -332,7 +339,7 @@ SeekResult GeneralizedWaveform::seek_to(Duration position) {
 
 std::string GeneralizedWaveform::text() const {
   return fmt::format("GeneralizedWaveform: {:>6} / {:>6} pulses ({})", train_.index(),
-                     train_.pulses().count(),
+                     stream_->pulse_count,
                      stream_->kind == SymbolStream::Kind::Runs ? "pilot/sync" : "data");
 }
 

@@ -54,6 +54,21 @@ TEST(GeneralizedWaveform, TextPictureAndByteFollowThePosition) {
   EXPECT_EQ(wave.data_view()->byte_index, 2u);
 }
 
+// A table of one symbol takes no bits: a few bytes can declare 2^32 symbols. When they make
+// no sample at all, the waveform is over at once rather than walking every pulse.
+TEST(GeneralizedWaveform, BillionsOfSilentPulsesEndAtOnce) {
+  auto stream = std::make_shared<SymbolStream>();
+  stream->kind = SymbolStream::Kind::Packed;
+  stream->table = {{SymbolStart::Edge, {0}}};
+  stream->bits = 0;
+  stream->symbol_count = 0xFFFFFFFF;
+  stream->summarise();
+  GeneralizedWaveform wave(config_at(), stream, false);
+  EXPECT_EQ(wave.text(), "GeneralizedWaveform:      0 / 4294967295 pulses (data)");
+  EXPECT_EQ(drain(wave).size(), 0u);
+  EXPECT_EQ(wave.duration(), Duration::zero());
+}
+
 TEST(GeneralizedWaveform, ByteViewMatchesTheDataWaveformOfTheSameBytes) {
   // One-bit symbols with the data waveform's pulses: both show the same byte and bit at every
   // sample, far past the pulses decoded at a time.
