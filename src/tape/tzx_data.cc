@@ -14,6 +14,38 @@ std::uint64_t bytes_left(TapeReader& reader, std::uint64_t start) {
   return at - start + (rest ? rest->size() : 0);
 }
 
+// Whether a whole block reads at `start`, or the file ends exactly there; the reader is left
+// anywhere.
+bool block_or_end_at(TapeReader& reader, std::uint64_t start) {
+  const std::optional<std::uint64_t> file_size = reader.size();
+  if (!file_size || start > *file_size || !reader.seek(start)) return false;
+  if (start == *file_size) return true;
+  auto id = reader.read_u8();
+  if (!id || !find_block_entry(*id)) return false;
+  const std::uint64_t body = reader.position();
+  auto size = read_body_size(*id, reader);
+  if (!size || *size > *file_size - body) return false;
+  reader.limit_to(body + *size);
+  const bool read = read_block(*id, reader).has_value();
+  reader.limit_to(std::nullopt);
+  return read;
+}
+
+// A block whose inside does not fit its declared length (`declared_end`) may still read whole
+// by its own counts, ending elsewhere: some tools wrote an archive's length one byte short.
+// When nothing reads at its declared end but a block (or the file's end) follows where its
+// own counts end, that end is the true one. Returns the block and that end.
+std::optional<std::pair<BlockPtr, std::uint64_t>> block_by_its_counts(TapeReader& reader,
+                                                                       std::uint8_t id,
+                                                                       std::uint64_t body,
+                                                                       std::uint64_t declared_end) {
+  if (block_or_end_at(reader, declared_end) || !reader.seek(body)) return std::nullopt;
+  auto block = read_block(id, reader);
+  const std::uint64_t end = reader.position();
+  if (!block || end == declared_end || !block_or_end_at(reader, end)) return std::nullopt;
+  return std::pair(std::move(*block), end);
+}
+
 }  // namespace
 
 std::string failure_text(const BlockFailure& failure, ReportStyle style) {
@@ -115,9 +147,23 @@ Result<TzxData> read_tzx(TapeReader& reader, const BlockFailureSink& report) {
       if (block.error().is_input_output_failure()) {
         return tl::unexpected(Failure{"IO error: " + block.error().root().text()});
       }
-      report(BlockFailure{*id, tape.blocks.size(), block.error(), {}, start});
       // Without the file's size, a block the file cuts is found only by reading it.
-      if (!file_size && block.error().root().is_end_of_file()) break;
+      if (!file_size && block.error().root().is_end_of_file()) {
+        report(BlockFailure{*id, tape.blocks.size(), block.error(), {}, start});
+        break;
+      }
+      if (auto counted = block_by_its_counts(reader, *id, body, end)) {
+        report(BlockFailure{*id, tape.blocks.size(),
+                            ReadError::damaged(fmt::format(
+                                "it declares {} bytes but its own counts take {}: read by its "
+                                "counts",
+                                1 + *size, counted->second - start)),
+                            {}, start});
+        tape.blocks.push_back(std::move(counted->first));
+        if (!reader.seek(counted->second)) break;
+        continue;
+      }
+      report(BlockFailure{*id, tape.blocks.size(), block.error(), {}, start});
     }
     if (!reader.seek(end)) break;
   }

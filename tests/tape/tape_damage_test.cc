@@ -192,6 +192,44 @@ TEST(TapeDamage, AWrongInsideIsLeftOutAndReadingGoesOnAfterIt) {
   }
 }
 
+// A block whose length is wrong but whose own counts read whole is read by its counts when
+// nothing reads at its declared end and a block follows where the counts end (some tools
+// wrote an archive's length one byte short); otherwise it is left out as any wrong inside.
+TEST(TapeDamage, ALengthOneShortIsReadByTheBlocksCounts) {
+  // One entry, "Tape", in 7 bytes declared as 6: its last byte, 'e', is no block.
+  const Bytes short_archive = {0x32, 0x06, 0x00, 1, 0x00, 0x04, 'T', 'a', 'p', 'e'};
+  struct Case {
+    const char* name;
+    Bytes after;
+    std::vector<std::string> blocks;  // after the first two
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"a block follows the counts' end",
+       TapeBuilder().pause(300).bytes(),
+       {"ArchiveInfo: 1 entries", "PauseOrStopTapeCommand: pause 300ms"},
+       "Failed to parse ArchiveInfo after block 2: it declares 9 bytes but its own counts take "
+       "10: read by its counts"},
+      {"the file ends at the counts' end", {}, {"ArchiveInfo: 1 entries"}, "Failed to parse "
+       "ArchiveInfo after block 2: it declares 9 bytes but its own counts take 10: read by its "
+       "counts"},
+      // Neither end goes on as a tape: the block is left out and the rest is no block.
+      {"junk after the counts' end", {0xEE, 0xEE}, {}, "Failed to parse ArchiveInfo after block 2: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes block = short_archive;
+    block.insert(block.end(), c.after.begin(), c.after.end());
+    const testing::ReadTape read = read_bytes(two_blocks().raw(block).bytes());
+    const std::vector<std::string> lines = testing::failure_lines(read.report);
+    ASSERT_GE(lines.size(), 1u) << read.report;
+    EXPECT_TRUE(lines[0].starts_with(c.failure)) << lines[0];
+    std::vector<std::string> want = texts(read_bytes(two_blocks().bytes()).tape);
+    want.insert(want.end(), c.blocks.begin(), c.blocks.end());
+    EXPECT_EQ(texts(read.tape), want);
+  }
+}
+
 // A TAP file cut inside a block ends there, with the same report as a TZX file; a file named
 // .tap that holds no block is refused.
 TEST(TapeDamage, ACutTapFileEndsAtTheCutBlock) {
