@@ -135,9 +135,8 @@ class Batch {
     // An empty message is a FIFO whose reader went away: quiet for one tape, but a batch
     // goes on and says which tape it was.
     if (!written && written.error().message.empty()) {
-      written.error().message =
-          fmt::format("Cannot write output {} file {}: {}", kind, tape.output.string(),
-                      strerror(EPIPE));
+      written.error().message = fmt::format("Cannot write output {} file {}: {}", kind,
+                                            tape.output.string(), strerror(EPIPE));
     }
     return written;
   }

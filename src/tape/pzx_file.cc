@@ -16,6 +16,7 @@
 #include "tape/blocks/pzx_blocks.h"
 #include "tape/blocks/stop_tape_if_48k.h"
 #include "tape/blocks/text_description.h"
+#include "tape/tzx_data.h"
 #include "text/display_text.h"
 
 namespace zarvel {
@@ -173,19 +174,19 @@ Result<TzxData> read_pzx(TapeReader& reader, const BlockFailureSink& report) {
     Tag tag{};
     bool has_tag = false;
     std::uint32_t size = 0;
+    const std::optional<std::uint64_t> file_size = reader.size();
+    // A cut file is told as a cut TZX is: how far into which block it ends.
+    const auto cut = [&](std::optional<std::uint64_t> declared) -> ReadResult<BlockPtr> {
+      return tl::unexpected(cut_block(*file_size - start, tape.blocks.size() + 1, declared));
+    };
     ReadResult<BlockPtr> block = [&]() -> ReadResult<BlockPtr> {
+      if (file_size && *file_size - start < 8) return cut(std::nullopt);
       RecordReader record(reader, "PZX block");
       if (!record.field("tag", reader.read_array(tag))) return record.failure();
       has_tag = true;
       if (!record.field("size", reader.read_u32(), size)) return record.failure();
       const std::uint64_t end = start + 8 + std::uint64_t{size};
-      if (const auto file_size = reader.size(); file_size && end > *file_size) {
-        (void)record.field(
-            "size",
-            ReadResult<void>(tl::unexpected(ReadError::damaged(fmt::format(
-                "its {} bytes run past the end of the file at byte {}", size, *file_size)))));
-        return record.failure();
-      }
+      if (file_size && end > *file_size) return cut(8 + std::uint64_t{size});
       return read_body(reader, tag, size, tape);
     }();
     const std::uint64_t end = start + 8 + std::uint64_t{size};

@@ -36,9 +36,9 @@ bool block_or_end_at(TapeReader& reader, std::uint64_t start) {
 // When nothing reads at its declared end but a block (or the file's end) follows where its
 // own counts end, that end is the true one. Returns the block and that end.
 std::optional<std::pair<BlockPtr, std::uint64_t>> block_by_its_counts(TapeReader& reader,
-                                                                       std::uint8_t id,
-                                                                       std::uint64_t body,
-                                                                       std::uint64_t declared_end) {
+                                                                      std::uint8_t id,
+                                                                      std::uint64_t body,
+                                                                      std::uint64_t declared_end) {
   if (block_or_end_at(reader, declared_end) || !reader.seek(body)) return std::nullopt;
   auto block = read_block(id, reader);
   const std::uint64_t end = reader.position();
@@ -132,8 +132,8 @@ Result<TzxData> read_tzx(TapeReader& reader, const BlockFailureSink& report) {
       } else {
         const std::optional<std::uint64_t> declared =
             size ? std::optional<std::uint64_t>(1 + *size) : std::nullopt;
-        report(BlockFailure{*id, tape.blocks.size(),
-                            cut_block(left, tape.blocks.size() + 1, declared), {}, start});
+        report(BlockFailure{
+            *id, tape.blocks.size(), cut_block(left, tape.blocks.size() + 1, declared), {}, start});
       }
       break;
     }
@@ -153,12 +153,14 @@ Result<TzxData> read_tzx(TapeReader& reader, const BlockFailureSink& report) {
         break;
       }
       if (auto counted = block_by_its_counts(reader, *id, body, end)) {
-        report(BlockFailure{*id, tape.blocks.size(),
+        report(BlockFailure{*id,
+                            tape.blocks.size(),
                             ReadError::damaged(fmt::format(
                                 "it declares {} bytes but its own counts take {}: read by its "
                                 "counts",
                                 1 + *size, counted->second - start)),
-                            {}, start});
+                            {},
+                            start});
         tape.blocks.push_back(std::move(counted->first));
         if (!reader.seek(counted->second)) break;
         continue;

@@ -71,11 +71,13 @@ tl::expected<void, std::string> each_waveform(const ConfigRef& config,
 }
 
 tl::unexpected<std::string> write_failure(AudioFormat format, const std::string& error) {
-  return tl::unexpected(fmt::format("Cannot write output {} file: {}", audio_extension(format), error));
+  return tl::unexpected(
+      fmt::format("Cannot write output {} file: {}", audio_extension(format), error));
 }
 
 tl::unexpected<std::string> open_failure(AudioFormat format, const std::string& error) {
-  return tl::unexpected(fmt::format("Cannot open output {} file: {}", audio_extension(format), error));
+  return tl::unexpected(
+      fmt::format("Cannot open output {} file: {}", audio_extension(format), error));
 }
 
 std::string too_long_for_wav() {

@@ -137,17 +137,21 @@ TEST(ReadPzx, DamagedBlocksAreReportedWithTheirPlace) {
   };
   const Case cases[] = {
       {"a size past the end", TapeBuilder().text("PULS").u32(100).u16(2168),
-       "Failed to parse PZX block 'PULS' at byte 22 after block 1: ",
-       "While parsing field 'size' in PZX block", 1},
+       "Failed to parse PZX block 'PULS' at byte 22 after block 1: the file ends 10 bytes into "
+       "block 2, which declares 108",
+       "the file ends 10 bytes into block 2, which declares 108", 1},
       {"a size of 4 GB", TapeBuilder().text("ABCD").u32(0xFFFFFFFF),
-       "Failed to parse PZX block 'ABCD' at byte 22 after block 1: ",
-       "While parsing field 'size' in PZX block", 1},
+       "Failed to parse PZX block 'ABCD' at byte 22 after block 1: the file ends 8 bytes into "
+       "block 2, which declares 4294967303",
+       "the file ends 8 bytes into block 2, which declares 4294967303", 1},
       {"a cut block head", TapeBuilder().text("PUL"),
-       "Failed to parse PZX block at byte 22 after block 1: ",
-       "While parsing field 'tag' in PZX block", 1},
+       "Failed to parse PZX block at byte 22 after block 1: the file ends 3 bytes into block 2, "
+       "before its length",
+       "the file ends 3 bytes into block 2, before its length", 1},
       {"a cut size", TapeBuilder().text("PULS").u16(2),
-       "Failed to parse PZX block 'PULS' at byte 22 after block 1: ",
-       "While parsing field 'size' in PZX block", 1},
+       "Failed to parse PZX block at byte 22 after block 1: the file ends 6 bytes into block 2, "
+       "before its length",
+       "the file ends 6 bytes into block 2, before its length", 1},
       {"a count without a duration",
        TapeBuilder().pzx_block("PULS", Bytes{0x05, 0x80}).pzx_pause(35, false),
        "Failed to parse PZX block 'PULS' at byte 22 after block 1: ",
@@ -180,8 +184,9 @@ TEST(ReadPzx, DamagedBlocksAreReportedWithTheirPlace) {
        "Failed to parse PZX block 'PZXT' at byte 22 after block 1: ",
        "While parsing field 'major' in PZX header", 1},
       {"a tag of control bytes", TapeBuilder().raw({0x1B, '[', '2', 'J'}).u32(9),
-       "Failed to parse PZX block '␛[2J' at byte 22 after block 1: ",
-       "While parsing field 'size' in PZX block", 1},
+       "Failed to parse PZX block '␛[2J' at byte 22 after block 1: the file ends 8 bytes into "
+       "block 2, which declares 17",
+       "the file ends 8 bytes into block 2, which declares 17", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -210,11 +210,17 @@ TEST(TapeDamage, ALengthOneShortIsReadByTheBlocksCounts) {
        {"ArchiveInfo: 1 entries", "PauseOrStopTapeCommand: pause 300ms"},
        "Failed to parse ArchiveInfo after block 2: it declares 9 bytes but its own counts take "
        "10: read by its counts"},
-      {"the file ends at the counts' end", {}, {"ArchiveInfo: 1 entries"}, "Failed to parse "
+      {"the file ends at the counts' end",
+       {},
+       {"ArchiveInfo: 1 entries"},
+       "Failed to parse "
        "ArchiveInfo after block 2: it declares 9 bytes but its own counts take 10: read by its "
        "counts"},
       // Neither end goes on as a tape: the block is left out and the rest is no block.
-      {"junk after the counts' end", {0xEE, 0xEE}, {}, "Failed to parse ArchiveInfo after block 2: "},
+      {"junk after the counts' end",
+       {0xEE, 0xEE},
+       {},
+       "Failed to parse ArchiveInfo after block 2: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
