@@ -4,6 +4,7 @@ list(APPEND ZARVEL_SOURCES
   src/commands/convert.cc
   src/commands/convert_batch.cc
   src/commands/decode.cc
+  src/commands/decoded_tape.cc
   src/commands/figlet.cc
   src/commands/inspect.cc
   src/commands/play.cc
