@@ -115,8 +115,8 @@ struct ConfigTexts {
                   const auto value = parse_number<std::int32_t>(text);
                   if (value && *value > -100) return {};
                   return fmt::format(
-                      "Value {} is not a percentage in -99..{}: -100 or less leaves no pulse",
-                      text, std::numeric_limits<std::int32_t>::max());
+                      "Value {} is not a percentage in -99..{}: -100 or less leaves no pulse", text,
+                      std::numeric_limits<std::int32_t>::max());
                 },
                 "-99.."));
     command.add_flag("--invert", invert,
@@ -350,6 +350,68 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
   decode->add_flag("--json", decode_args.json,
                    "Also print the report as one JSON document on standard output");
 
+  CLI::App* record = app.add_subcommand(
+      "record", "Record a tape from an audio input and decode it as it plays into a tape file");
+  RecordArgs record_args;
+  std::string record_output, record_platform, record_device, keep_audio, seconds;
+  CLI::Option* record_output_option =
+      record
+          ->add_option("-o,--output-file-name", record_output,
+                       help.pick("The tape file to write: .tzx, .cdt, .tap, .pzx or .csw. "
+                                 "Defaults to recording-DATE-TIME.tzx (.cdt for the CPC)",
+                                 "The tape file to write: .tzx, .cdt, .tap, .pzx or .csw. "
+                                 "Defaults to recording-DATE-TIME.tzx (.cdt for the CPC) in the "
+                                 "current folder, of the time the recording starts.\n\nA TAP "
+                                 "file holds only standard speed blocks; a CSW file holds the "
+                                 "whole recording as pulses."))
+          ->type_name("TAPE");
+  CLI::Option* record_platform_option =
+      record
+          ->add_option("-p,--platform", record_platform,
+                       "The platform whose blocks to look for. From the tape's name if not "
+                       "supplied (.cdt: amstrad-cpc)")
+          ->type_name("PLATFORM")
+          ->check(CLI::IsMember({"amstrad-cpc", "zx-spectrum"}));
+  CLI::Option* record_device_option =
+      record
+          ->add_option("--device", record_device,
+                       "The audio capture device: its name as --list-devices shows it, or a "
+                       "part of it that only it has. Defaults to the system's default input")
+          ->type_name("NAME");
+  CLI::Option* keep_audio_option =
+      record
+          ->add_option("--keep-audio", keep_audio,
+                       help.pick("Also keep the recording itself in FILE: .flac (lossless, "
+                                 "smaller) or .wav",
+                                 "Also keep the recording itself in FILE: .flac (lossless, "
+                                 "smaller) or .wav, mono, 16 bits, 44100 Hz.\n\nzarvel decode "
+                                 "reads it again, for another platform or tape format."))
+          ->type_name("FILE");
+  CLI::Option* seconds_option =
+      record
+          ->add_option("--seconds", seconds,
+                       "Stop by itself after recording that long. Without it, recording goes on "
+                       "until q (or Ctrl+C)")
+          ->type_name("N")
+          ->check(CLI::Validator(
+              [](std::string& text) -> std::string {
+                const auto value = parse_number<std::uint32_t>(text);
+                if (value && *value >= 1) return {};
+                return fmt::format("Value {} is not a count of seconds of 1 or more", text);
+              },
+              "1.."));
+  CLI::Option* record_json_option = record->add_flag(
+      "--json", record_args.json, "Also print the report as one JSON document on standard output");
+  record
+      ->add_flag("--list-devices", record_args.list_devices,
+                 "List the audio capture devices and exit")
+      ->excludes(record_output_option)
+      ->excludes(record_platform_option)
+      ->excludes(record_device_option)
+      ->excludes(keep_audio_option)
+      ->excludes(seconds_option)
+      ->excludes(record_json_option);
+
   if (argc <= 1) {
     std::fputs(app.help().c_str(), stdout);
     return tl::unexpected(Failure{"", kExitUsage});
@@ -409,6 +471,13 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
       decode_args.channel = *parse_number<std::uint8_t>(decode_channel) - 1;
     }
     cli.command = std::move(decode_args);
+  } else if (record->parsed()) {
+    if (record_output_option->count() > 0) record_args.output_file_name = record_output;
+    record_args.platform = platform_of(record_platform_option, record_platform);
+    if (record_device_option->count() > 0) record_args.device = record_device;
+    if (keep_audio_option->count() > 0) record_args.keep_audio = keep_audio;
+    if (seconds_option->count() > 0) record_args.seconds = parse_number<std::uint32_t>(seconds);
+    cli.command = std::move(record_args);
   }
   return cli;
 }
@@ -442,8 +511,16 @@ Config config_for(const ConfigArgs& args, const std::string& file_name) {
 }
 
 const std::string& file_name_of(const Command& command) {
-  return std::visit([](const auto& args) -> const std::string& { return args.file.file_name; },
-                    command);
+  static const std::string kNone;
+  return std::visit(
+      [](const auto& args) -> const std::string& {
+        if constexpr (requires { args.file; }) {
+          return args.file.file_name;
+        } else {
+          return kNone;
+        }
+      },
+      command);
 }
 
 }  // namespace zarvel

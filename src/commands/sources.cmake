@@ -10,4 +10,6 @@ list(APPEND ZARVEL_SOURCES
   src/commands/play.cc
   src/commands/play_keys.cc
   src/commands/play_screen.cc
+  src/commands/record.cc
+  src/commands/record_screen.cc
 )
