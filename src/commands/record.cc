@@ -34,13 +34,15 @@ Duration duration_of(std::uint64_t samples, std::uint32_t rate) {
   return Duration(static_cast<std::int64_t>(samples * 1'000'000'000ull / rate));
 }
 
+// Whether two names lead to one file, whether it exists yet or not.
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code error;
-  const auto one = std::filesystem::weakly_canonical(a, error);
-  if (error) return a.lexically_normal() == b.lexically_normal();
-  const auto two = std::filesystem::weakly_canonical(b, error);
-  if (error) return a.lexically_normal() == b.lexically_normal();
-  return one == two;
+  const auto resolved = [&](const std::filesystem::path& path) {
+    const auto absolute = std::filesystem::absolute(path, error);
+    const auto canonical = std::filesystem::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : canonical;
+  };
+  return resolved(a) == resolved(b);
 }
 
 // Whether the tape can be written where it goes, found out before the recording rather than

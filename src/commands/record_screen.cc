@@ -37,7 +37,7 @@ Line counts_line(const RecordFrame& frame, bool compact) {
   }
   return Line{Span{"Found:    ", {}},
               Span{fmt::format("{} block{}", frame.found, frame.found == 1 ? "" : "s"), bold()},
-              Span{fmt::format(", {} with a good checksum, ", ok), {}},
+              Span{fmt::format(": {} ok, ", ok), {}},
               Span{fmt::format("{} failed, {} kept raw", frame.failed, frame.raw), bad}};
 }
 
@@ -80,11 +80,12 @@ std::vector<Line> record_rows(const RecordFrame& frame, std::size_t width) {
   const std::string elapsed = format_short_time(frame.elapsed);
   const std::string in_state =
       frame.state == "searching" ? std::string() : ", " + format_short_time(frame.in_state);
-  // "Level:    " meter " -12.3 dBFS" "   Recorded " time
+  // The full form when all of its rows fit: "Level:    " meter " -12.3 dBFS" "   Recorded "
+  // time.
   const std::size_t fixed = 10 + 1 + 11 + 12 + elapsed.size();
   if (width >= fixed + kMinMeter) {
     const std::size_t cells = std::min(kMaxMeter, width - fixed);
-    return {
+    std::vector<Line> rows = {
         Line{Span{"Level:    ", {}}, Span{level_meter(frame.level, cells), fg(Colour::Green)},
              Span{" " + level_text(frame.level), yellow()}, Span{"   Recorded ", {}},
              Span{elapsed, yellow()}},
@@ -93,6 +94,10 @@ std::vector<Line> record_rows(const RecordFrame& frame, std::size_t width) {
         counts_line(frame, false),
         Line{Span{"Last:     ", {}}, Span{frame.last.empty() ? "none yet" : frame.last, {}}},
     };
+    if (std::all_of(rows.begin(), rows.end(),
+                    [&](const Line& row) { return line_width(row) <= width; })) {
+      return rows;
+    }
   }
   // Time first, then the meter in what is left of 38 columns or more.
   const std::size_t short_fixed = elapsed.size() + 1 + 1 + 11;

@@ -41,9 +41,9 @@ std::string found_summary(std::size_t number, const FoundBlock& block);
 Line record_title(std::string_view device, std::string_view tape);
 // The key, for the bottom border.
 Line record_help_line();
-// The four rows inside the box for a view `width` columns wide inside: the full rows when the
-// level row fits, else a compact form that keeps the level, the time and the counts down to
-// 38 columns.
+// The four rows inside the box for a view `width` columns wide inside: the full rows when they
+// fit, else a compact form that keeps the level, the time, the state and the counts whole down
+// to 38 columns (cut from the right below that).
 std::vector<Line> record_rows(const RecordFrame& frame, std::size_t width);
 // Draws the frame into the whole of `buffer` (the view: an empty row, then the box).
 void render_record_frame(Buffer& buffer, const Line& title, const RecordFrame& frame);
