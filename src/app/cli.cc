@@ -402,15 +402,8 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
               "1.."));
   CLI::Option* record_json_option = record->add_flag(
       "--json", record_args.json, "Also print the report as one JSON document on standard output");
-  record
-      ->add_flag("--list-devices", record_args.list_devices,
-                 "List the audio capture devices and exit")
-      ->excludes(record_output_option)
-      ->excludes(record_platform_option)
-      ->excludes(record_device_option)
-      ->excludes(keep_audio_option)
-      ->excludes(seconds_option)
-      ->excludes(record_json_option);
+  CLI::Option* record_list_option = record->add_flag(
+      "--list-devices", record_args.list_devices, "List the audio capture devices and exit");
 
   if (argc <= 1) {
     std::fputs(app.help().c_str(), stdout);
@@ -423,6 +416,14 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
     }
     if (not_48k_option->count() > 0 && play_follow_flow->count() == 0) {
       throw CLI::RequiresError("--not-48k", "--follow-flow");
+    }
+    // Told here, not by the parser, which would name it in every other option's help.
+    for (const CLI::Option* other : {record_output_option, record_platform_option,
+                                     record_device_option, keep_audio_option, seconds_option,
+                                     record_json_option}) {
+      if (record_list_option->count() > 0 && other->count() > 0) {
+        throw CLI::ExcludesError("--list-devices", other->get_name());
+      }
     }
     if (not_48k_option->count() > 0 && machine_option->count() > 0) {
       throw CLI::ExcludesError("--not-48k", "--machine");
