@@ -187,6 +187,32 @@ CLI::Option* add_jobs_option(CLI::App& command, std::string& jobs, std::string_v
           "1.."));
 }
 
+// -o and -p of the commands that write a tape: decode and record. `default_name` ends the
+// short help's first sentence, `default_more` the long one's.
+std::pair<CLI::Option*, CLI::Option*> add_tape_options(CLI::App& command, std::string& output,
+                                                       std::string& platform, const HelpTexts& help,
+                                                       std::string_view default_name,
+                                                       std::string_view default_more) {
+  const std::string first = fmt::format(
+      "The tape file to write: .tzx, .cdt, .tap, .pzx or .csw. Defaults to {}", default_name);
+  CLI::Option* output_option =
+      command
+          .add_option("-o,--output-file-name", output,
+                      help.pick(first, fmt::format("{}{}.\n\nA TAP file holds only standard "
+                                                   "speed blocks; a CSW file holds the whole "
+                                                   "recording as pulses.",
+                                                   first, default_more)))
+          ->type_name("TAPE");
+  CLI::Option* platform_option =
+      command
+          .add_option("-p,--platform", platform,
+                      "The platform whose blocks to look for. From the tape's name if not "
+                      "supplied (.cdt: amstrad-cpc)")
+          ->type_name("PLATFORM")
+          ->check(CLI::IsMember({"amstrad-cpc", "zx-spectrum"}));
+  return {output_option, platform_option};
+}
+
 bool asks_for_long_help(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -320,23 +346,9 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
                              "with the stronger signal unless --channel says which."))
       ->required()
       ->type_name("RECORDING");
-  CLI::Option* decode_output_option =
-      decode
-          ->add_option("-o,--output-file-name", decode_output,
-                       help.pick("The tape file to write: .tzx, .cdt, .tap, .pzx or .csw. "
-                                 "Defaults to the recording's name with .tzx (.cdt for the CPC)",
-                                 "The tape file to write: .tzx, .cdt, .tap, .pzx or .csw. "
-                                 "Defaults to the recording's name with .tzx (.cdt for the "
-                                 "CPC).\n\nA TAP file holds only standard speed blocks; a CSW "
-                                 "file holds the whole recording as pulses."))
-          ->type_name("TAPE");
-  CLI::Option* decode_platform_option =
-      decode
-          ->add_option("-p,--platform", decode_platform,
-                       "The platform whose blocks to look for. From the tape's name if not "
-                       "supplied (.cdt: amstrad-cpc)")
-          ->type_name("PLATFORM")
-          ->check(CLI::IsMember({"amstrad-cpc", "zx-spectrum"}));
+  const auto [decode_output_option, decode_platform_option] =
+      add_tape_options(*decode, decode_output, decode_platform, help,
+                       "the recording's name with .tzx (.cdt for the CPC)", "");
   CLI::Option* decode_channel_option =
       decode->add_option("-c,--channel", decode_channel, "The channel to decode, from 1")
           ->type_name("N")
@@ -354,24 +366,9 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
       "record", "Record a tape from an audio input and decode it as it plays into a tape file");
   RecordArgs record_args;
   std::string record_output, record_platform, record_device, keep_audio, seconds;
-  CLI::Option* record_output_option =
-      record
-          ->add_option("-o,--output-file-name", record_output,
-                       help.pick("The tape file to write: .tzx, .cdt, .tap, .pzx or .csw. "
-                                 "Defaults to recording-DATE-TIME.tzx (.cdt for the CPC)",
-                                 "The tape file to write: .tzx, .cdt, .tap, .pzx or .csw. "
-                                 "Defaults to recording-DATE-TIME.tzx (.cdt for the CPC) in the "
-                                 "current folder, of the time the recording starts.\n\nA TAP "
-                                 "file holds only standard speed blocks; a CSW file holds the "
-                                 "whole recording as pulses."))
-          ->type_name("TAPE");
-  CLI::Option* record_platform_option =
-      record
-          ->add_option("-p,--platform", record_platform,
-                       "The platform whose blocks to look for. From the tape's name if not "
-                       "supplied (.cdt: amstrad-cpc)")
-          ->type_name("PLATFORM")
-          ->check(CLI::IsMember({"amstrad-cpc", "zx-spectrum"}));
+  const auto [record_output_option, record_platform_option] = add_tape_options(
+      *record, record_output, record_platform, help, "recording-DATE-TIME.tzx (.cdt for the CPC)",
+      " in the current folder, of the time the recording starts");
   CLI::Option* record_device_option =
       record
           ->add_option("--device", record_device,
@@ -402,8 +399,8 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
               "1.."));
   CLI::Option* record_json_option = record->add_flag(
       "--json", record_args.json, "Also print the report as one JSON document on standard output");
-  CLI::Option* record_list_option = record->add_flag(
-      "--list-devices", record_args.list_devices, "List the audio capture devices and exit");
+  CLI::Option* record_list_option = record->add_flag("--list-devices", record_args.list_devices,
+                                                     "List the audio capture devices and exit");
 
   if (argc <= 1) {
     std::fputs(app.help().c_str(), stdout);
@@ -418,9 +415,9 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
       throw CLI::RequiresError("--not-48k", "--follow-flow");
     }
     // Told here, not by the parser, which would name it in every other option's help.
-    for (const CLI::Option* other : {record_output_option, record_platform_option,
-                                     record_device_option, keep_audio_option, seconds_option,
-                                     record_json_option}) {
+    for (const CLI::Option* other :
+         {record_output_option, record_platform_option, record_device_option, keep_audio_option,
+          seconds_option, record_json_option}) {
       if (record_list_option->count() > 0 && other->count() > 0) {
         throw CLI::ExcludesError("--list-devices", other->get_name());
       }
@@ -464,10 +461,7 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
     cli.command = std::move(play_args);
   } else if (decode->parsed()) {
     if (decode_output_option->count() > 0) decode_args.output_file_name = decode_output;
-    if (decode_platform_option->count() > 0) {
-      decode_args.platform =
-          decode_platform == "amstrad-cpc" ? Platform::AmstradCPC : Platform::ZXSpectrum;
-    }
+    decode_args.platform = platform_of(decode_platform_option, decode_platform);
     if (decode_channel_option->count() > 0) {
       decode_args.channel = *parse_number<std::uint8_t>(decode_channel) - 1;
     }

@@ -129,7 +129,7 @@ Result<> run(const Command& command) {
     remove_outputs_on_interrupt();
   }
   if (const auto* args = std::get_if<RecordArgs>(&command)) {
-    if (args->list_devices) return list_record_devices();
+    if (args->list_devices) return list_devices(AudioDirection::Input);
     return record(RecordOptions{.output = args->output_file_name,
                                 .platform = args->platform,
                                 .device = args->device,
@@ -159,7 +159,7 @@ Result<> run(const Command& command) {
                        });
   }
   if (const auto* args = std::get_if<PlayArgs>(&command); args && args->list_devices) {
-    return list_play_devices();
+    return list_devices(AudioDirection::Output);
   }
   const ConfigRef config = make_config(config_for(command));
   // Each block the reader leaves out is told at once, and kept for a JSON listing.

@@ -271,8 +271,8 @@ Result<> run_view(Terminal& terminal, const std::string& file_name, const Config
 
 }  // namespace
 
-Result<> list_play_devices() {
-  const Result<std::vector<std::string>> devices = list_audio_devices(AudioDirection::Output);
+Result<> list_devices(AudioDirection direction) {
+  const Result<std::vector<std::string>> devices = list_audio_devices(direction);
   if (!devices) return tl::unexpected(devices.error());
   for (const std::string& name : *devices) std::puts(tape_text(name).c_str());
   return {};

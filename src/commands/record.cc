@@ -183,13 +183,6 @@ Ending record_in_view(AudioInput& input, Capture& capture, const Line& title) {
 
 }  // namespace
 
-Result<> list_record_devices() {
-  const Result<std::vector<std::string>> devices = list_audio_devices(AudioDirection::Input);
-  if (!devices) return tl::unexpected(devices.error());
-  for (const std::string& name : *devices) std::puts(tape_text(name).c_str());
-  return {};
-}
-
 std::filesystem::path default_record_name(std::time_t now, std::optional<Platform> platform) {
   std::tm local{};
   localtime_r(&now, &local);

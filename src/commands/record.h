@@ -30,9 +30,6 @@ struct RecordOptions {
   bool json = false;
 };
 
-// Prints the names of the audio capture devices, one a line.
-Result<> list_record_devices();
-
 // The tape's name when -o is not given: "recording-YYYYMMDD-HHMMSS" of the local time `now`,
 // with .tzx (.cdt for the CPC).
 std::filesystem::path default_record_name(std::time_t now, std::optional<Platform> platform);
