@@ -115,8 +115,8 @@ struct ConfigTexts {
                   const auto value = parse_number<std::int32_t>(text);
                   if (value && *value > -100) return {};
                   return fmt::format(
-                      "Value {} is not a percentage in -99..{}: -100 or less leaves no pulse",
-                      text, std::numeric_limits<std::int32_t>::max());
+                      "Value {} is not a percentage in -99..{}: -100 or less leaves no pulse", text,
+                      std::numeric_limits<std::int32_t>::max());
                 },
                 "-99.."));
     command.add_flag("--invert", invert,
@@ -185,6 +185,32 @@ CLI::Option* add_jobs_option(CLI::App& command, std::string& jobs, std::string_v
             return fmt::format("Value {} is not a count of 1 or more", text);
           },
           "1.."));
+}
+
+// -o and -p of the commands that write a tape: decode and record. `default_name` ends the
+// short help's first sentence, `default_more` the long one's.
+std::pair<CLI::Option*, CLI::Option*> add_tape_options(CLI::App& command, std::string& output,
+                                                       std::string& platform, const HelpTexts& help,
+                                                       std::string_view default_name,
+                                                       std::string_view default_more) {
+  const std::string first = fmt::format(
+      "The tape file to write: .tzx, .cdt, .tap, .pzx or .csw. Defaults to {}", default_name);
+  CLI::Option* output_option =
+      command
+          .add_option("-o,--output-file-name", output,
+                      help.pick(first, fmt::format("{}{}.\n\nA TAP file holds only standard "
+                                                   "speed blocks; a CSW file holds the whole "
+                                                   "recording as pulses.",
+                                                   first, default_more)))
+          ->type_name("TAPE");
+  CLI::Option* platform_option =
+      command
+          .add_option("-p,--platform", platform,
+                      "The platform whose blocks to look for. From the tape's name if not "
+                      "supplied (.cdt: amstrad-cpc)")
+          ->type_name("PLATFORM")
+          ->check(CLI::IsMember({"amstrad-cpc", "zx-spectrum"}));
+  return {output_option, platform_option};
 }
 
 bool asks_for_long_help(int argc, const char* const* argv) {
@@ -320,23 +346,9 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
                              "with the stronger signal unless --channel says which."))
       ->required()
       ->type_name("RECORDING");
-  CLI::Option* decode_output_option =
-      decode
-          ->add_option("-o,--output-file-name", decode_output,
-                       help.pick("The tape file to write: .tzx, .cdt, .tap, .pzx or .csw. "
-                                 "Defaults to the recording's name with .tzx (.cdt for the CPC)",
-                                 "The tape file to write: .tzx, .cdt, .tap, .pzx or .csw. "
-                                 "Defaults to the recording's name with .tzx (.cdt for the "
-                                 "CPC).\n\nA TAP file holds only standard speed blocks; a CSW "
-                                 "file holds the whole recording as pulses."))
-          ->type_name("TAPE");
-  CLI::Option* decode_platform_option =
-      decode
-          ->add_option("-p,--platform", decode_platform,
-                       "The platform whose blocks to look for. From the tape's name if not "
-                       "supplied (.cdt: amstrad-cpc)")
-          ->type_name("PLATFORM")
-          ->check(CLI::IsMember({"amstrad-cpc", "zx-spectrum"}));
+  const auto [decode_output_option, decode_platform_option] =
+      add_tape_options(*decode, decode_output, decode_platform, help,
+                       "the recording's name with .tzx (.cdt for the CPC)", "");
   CLI::Option* decode_channel_option =
       decode->add_option("-c,--channel", decode_channel, "The channel to decode, from 1")
           ->type_name("N")
@@ -350,6 +362,46 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
   decode->add_flag("--json", decode_args.json,
                    "Also print the report as one JSON document on standard output");
 
+  CLI::App* record = app.add_subcommand(
+      "record", "Record a tape from an audio input and decode it as it plays into a tape file");
+  RecordArgs record_args;
+  std::string record_output, record_platform, record_device, keep_audio, seconds;
+  const auto [record_output_option, record_platform_option] = add_tape_options(
+      *record, record_output, record_platform, help, "recording-DATE-TIME.tzx (.cdt for the CPC)",
+      " in the current folder, of the time the recording starts");
+  CLI::Option* record_device_option =
+      record
+          ->add_option("--device", record_device,
+                       "The audio capture device: its name as --list-devices shows it, or a "
+                       "part of it that only it has. Defaults to the system's default input")
+          ->type_name("NAME");
+  CLI::Option* keep_audio_option =
+      record
+          ->add_option("--keep-audio", keep_audio,
+                       help.pick("Also keep the recording itself in FILE: .flac (lossless, "
+                                 "smaller) or .wav",
+                                 "Also keep the recording itself in FILE: .flac (lossless, "
+                                 "smaller) or .wav, mono, 16 bits, 44100 Hz.\n\nzarvel decode "
+                                 "reads it again, for another platform or tape format."))
+          ->type_name("FILE");
+  CLI::Option* seconds_option =
+      record
+          ->add_option("--seconds", seconds,
+                       "Stop by itself after recording that long. Without it, recording goes on "
+                       "until q (or Ctrl+C)")
+          ->type_name("N")
+          ->check(CLI::Validator(
+              [](std::string& text) -> std::string {
+                const auto value = parse_number<std::uint32_t>(text);
+                if (value && *value >= 1) return {};
+                return fmt::format("Value {} is not a count of seconds of 1 or more", text);
+              },
+              "1.."));
+  CLI::Option* record_json_option = record->add_flag(
+      "--json", record_args.json, "Also print the report as one JSON document on standard output");
+  CLI::Option* record_list_option = record->add_flag("--list-devices", record_args.list_devices,
+                                                     "List the audio capture devices and exit");
+
   if (argc <= 1) {
     std::fputs(app.help().c_str(), stdout);
     return tl::unexpected(Failure{"", kExitUsage});
@@ -361,6 +413,14 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
     }
     if (not_48k_option->count() > 0 && play_follow_flow->count() == 0) {
       throw CLI::RequiresError("--not-48k", "--follow-flow");
+    }
+    // Told here, not by the parser, which would name it in every other option's help.
+    for (const CLI::Option* other :
+         {record_output_option, record_platform_option, record_device_option, keep_audio_option,
+          seconds_option, record_json_option}) {
+      if (record_list_option->count() > 0 && other->count() > 0) {
+        throw CLI::ExcludesError("--list-devices", other->get_name());
+      }
     }
     if (not_48k_option->count() > 0 && machine_option->count() > 0) {
       throw CLI::ExcludesError("--not-48k", "--machine");
@@ -401,14 +461,18 @@ Result<Cli> parse_command_line(int argc, const char* const* argv) {
     cli.command = std::move(play_args);
   } else if (decode->parsed()) {
     if (decode_output_option->count() > 0) decode_args.output_file_name = decode_output;
-    if (decode_platform_option->count() > 0) {
-      decode_args.platform =
-          decode_platform == "amstrad-cpc" ? Platform::AmstradCPC : Platform::ZXSpectrum;
-    }
+    decode_args.platform = platform_of(decode_platform_option, decode_platform);
     if (decode_channel_option->count() > 0) {
       decode_args.channel = *parse_number<std::uint8_t>(decode_channel) - 1;
     }
     cli.command = std::move(decode_args);
+  } else if (record->parsed()) {
+    if (record_output_option->count() > 0) record_args.output_file_name = record_output;
+    record_args.platform = platform_of(record_platform_option, record_platform);
+    if (record_device_option->count() > 0) record_args.device = record_device;
+    if (keep_audio_option->count() > 0) record_args.keep_audio = keep_audio;
+    if (seconds_option->count() > 0) record_args.seconds = parse_number<std::uint32_t>(seconds);
+    cli.command = std::move(record_args);
   }
   return cli;
 }
@@ -442,8 +506,16 @@ Config config_for(const ConfigArgs& args, const std::string& file_name) {
 }
 
 const std::string& file_name_of(const Command& command) {
-  return std::visit([](const auto& args) -> const std::string& { return args.file.file_name; },
-                    command);
+  static const std::string kNone;
+  return std::visit(
+      [](const auto& args) -> const std::string& {
+        if constexpr (requires { args.file; }) {
+          return args.file.file_name;
+        } else {
+          return kNone;
+        }
+      },
+      command);
 }
 
 }  // namespace zarvel

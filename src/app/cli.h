@@ -1,4 +1,4 @@
-// The command line: four commands and their options, parsed into plain records.
+// The command line: five commands and their options, parsed into plain records.
 #ifndef ZARVEL_APP_CLI_H_
 #define ZARVEL_APP_CLI_H_
 
@@ -69,7 +69,17 @@ struct DecodeArgs {
   bool json = false;
 };
 
-using Command = std::variant<ConvertArgs, InspectArgs, PlayArgs, DecodeArgs>;
+struct RecordArgs {
+  std::optional<std::string> output_file_name;  // else a name of the time it starts
+  std::optional<Platform> platform;
+  std::optional<std::string> device;
+  bool list_devices = false;
+  std::optional<std::string> keep_audio;
+  std::optional<std::uint32_t> seconds;
+  bool json = false;
+};
+
+using Command = std::variant<ConvertArgs, InspectArgs, PlayArgs, DecodeArgs, RecordArgs>;
 
 struct Cli {
   std::optional<Command> command;
@@ -85,6 +95,7 @@ Config config_for(const Command& command);
 // The same for one tape of a convert batch, named `file_name`.
 Config config_for(const ConfigArgs& args, const std::string& file_name);
 
+// The file the command reads; empty for record, which reads none.
 const std::string& file_name_of(const Command& command);
 
 }  // namespace zarvel

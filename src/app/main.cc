@@ -24,6 +24,7 @@
 #include "commands/decode.h"
 #include "commands/inspect.h"
 #include "commands/play.h"
+#include "commands/record.h"
 #include "record/read_error.h"
 #include "tape/tape_file.h"
 #include "terminal/progress_line.h"
@@ -123,8 +124,19 @@ Result<> run_batch(const ConvertArgs& args) {
 
 // Reads the tape and runs the command on it.
 Result<> run(const Command& command) {
-  if (std::holds_alternative<ConvertArgs>(command) || std::holds_alternative<DecodeArgs>(command)) {
+  if (std::holds_alternative<ConvertArgs>(command) || std::holds_alternative<DecodeArgs>(command) ||
+      std::holds_alternative<RecordArgs>(command)) {
     remove_outputs_on_interrupt();
+  }
+  if (const auto* args = std::get_if<RecordArgs>(&command)) {
+    if (args->list_devices) return list_devices(AudioDirection::Input);
+    return record(RecordOptions{.output = args->output_file_name,
+                                .platform = args->platform,
+                                .device = args->device,
+                                .keep_audio = args->keep_audio,
+                                .seconds = args->seconds,
+                                .json = args->json},
+                  stderr, stdout);
   }
   if (const auto* args = std::get_if<DecodeArgs>(&command)) {
     return decode(DecodeOptions{.recording = args->file.file_name,
@@ -147,7 +159,7 @@ Result<> run(const Command& command) {
                        });
   }
   if (const auto* args = std::get_if<PlayArgs>(&command); args && args->list_devices) {
-    return list_play_devices();
+    return list_devices(AudioDirection::Output);
   }
   const ConfigRef config = make_config(config_for(command));
   // Each block the reader leaves out is told at once, and kept for a JSON listing.

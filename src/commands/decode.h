@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "tape/header.h"
+#include "commands/decoded_tape.h"
 #include "text/failure.h"
 #include "waveform/config.h"
 
@@ -22,14 +22,9 @@ struct DecodeOptions {
   bool json = false;
 };
 
-// Where the tape goes and in which format: `-o` or the recording's name with .tzx (.cdt for
-// the CPC), the format by the extension. A usage failure for a name of no known format, or
-// no name at all for a recording read from standard input.
-struct DecodeTarget {
-  std::filesystem::path path;
-  TapeFormat format = TapeFormat::Tzx;
-  Platform platform = Platform::ZXSpectrum;
-};
+// Where the tape goes: `-o` or the recording's name with .tzx (.cdt for the CPC), the format
+// by the extension. A usage failure for a name of no known format, or no name at all for a
+// recording read from standard input.
 Result<DecodeTarget> decode_target(const DecodeOptions& options);
 
 // Decodes the recording, writes the tape and tells on `report` what was found (and on `json`,

@@ -11,12 +11,14 @@
 #include "commands/play_screen.h"
 #include "play/audio_output.h"
 #include "play/player.h"
+#include "play/sdl_audio.h"
 #include "signal/tape_flow.h"
 #include "signal/tape_signal.h"
 #include "tape/blocks/record_block.h"
 #include "tape/blocks/select_block.h"
 #include "terminal/inline_view.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_session.h"
 #include "text/display_text.h"
 
 namespace zarvel {
@@ -64,46 +66,6 @@ TerminalResult<void> list_passed_blocks(InlineView& view, const TapePlayer& play
   }
   return {};
 }
-
-// The terminal as the command found it comes back on every way out: `finish` on the
-// normal one, the destructor (errors ignored) on an error or an exception.
-class TerminalSession {
- public:
-  explicit TerminalSession(Terminal& terminal) : terminal_(terminal) {}
-  TerminalSession(const TerminalSession&) = delete;
-  TerminalSession& operator=(const TerminalSession&) = delete;
-  ~TerminalSession() {
-    if (active_) (void)finish();
-  }
-
-  // The view whose last frame the closing line breaks go under.
-  void attach(InlineView& view) { view_ = &view; }
-
-  TerminalResult<void> start() {
-    active_ = true;
-    if (TerminalResult<void> raw = terminal_.enable_raw_mode(); !raw) return raw;
-    terminal_.write(kHideCursor);
-    return terminal_.flush();
-  }
-
-  // Raw mode off, the cursor shown, two empty lines below the view; the first error.
-  TerminalResult<void> finish() {
-    active_ = false;
-    TerminalResult<void> result = terminal_.disable_raw_mode();
-    terminal_.write(kShowCursor);
-    if (TerminalResult<void> shown = terminal_.flush(); result && !shown) result = shown;
-    // The cursor waits on the view's last row: the line breaks start from the row under it.
-    if (view_) view_->move_below();
-    terminal_.write("\n\n");
-    if (TerminalResult<void> ended = terminal_.flush(); result && !ended) result = ended;
-    return result;
-  }
-
- private:
-  Terminal& terminal_;
-  InlineView* view_ = nullptr;
-  bool active_ = false;
-};
 
 // The blocks as heard from block `start` on, and with a followed flow the stops: a
 // stop-the-tape block and a tape's menu always, a stop-if-48K block on a 48K machine.
@@ -309,8 +271,8 @@ Result<> run_view(Terminal& terminal, const std::string& file_name, const Config
 
 }  // namespace
 
-Result<> list_play_devices() {
-  const Result<std::vector<std::string>> devices = list_audio_devices();
+Result<> list_devices(AudioDirection direction) {
+  const Result<std::vector<std::string>> devices = list_audio_devices(direction);
   if (!devices) return tl::unexpected(devices.error());
   for (const std::string& name : *devices) std::puts(tape_text(name).c_str());
   return {};

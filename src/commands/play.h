@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "play/sdl_audio.h"
 #include "tape/tzx_data.h"
 #include "text/failure.h"
 #include "waveform/config.h"
@@ -20,8 +21,8 @@ struct PlayOptions {
   std::optional<std::string> device;
 };
 
-// Prints the names of the audio output devices, one a line.
-Result<> list_play_devices();
+// Prints the names of the audio output devices (play) or capture devices (record), one a line.
+Result<> list_devices(AudioDirection direction);
 
 // `file_name` as typed. A flow that cannot be followed and audio set-up failures come back
 // before the terminal is touched; a terminal error ("Error: <reason>"), or the loss of the audio

@@ -1,14 +1,8 @@
 #include "play/audio_output.h"
 
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <climits>
-#include <cstdio>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -17,7 +11,7 @@
 
 #include "play/player.h"
 #include "play/queue_sink.h"
-#include "text/display_text.h"
+#include "play/sdl_audio.h"
 
 namespace zarvel {
 namespace {
@@ -33,59 +27,9 @@ constexpr std::string_view kSdlUnsupported = "That operation is not supported";
 constexpr int kSilentBuffers = 3;
 constexpr auto kSilenceFloor = std::chrono::milliseconds(500);
 
-std::string open_error(std::string_view reason) {
-  return fmt::format("Unable to open audio device: {}", reason);
-}
-
 std::string configure_error(std::string_view reason) {
   return fmt::format("Unable to configure audio device: {}", reason);
 }
-
-// Sends standard error to /dev/null while it lives. ALSA and the sound server clients
-// write their diagnostics there when a device is opened or closed, which would land in
-// the terminal view; our own messages are written after it has gone.
-class QuietStderr {
- public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~QuietStderr() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
-
-void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
-
-// ALSA also reports underruns while playing, from the audio thread. SDL loads libasound
-// by itself; loading it here first lets us set its error handler without linking it. The
-// library stays loaded so the handler stays set.
-void silence_alsa() {
-  static const bool done = [] {
-    void* const library = dlopen("libasound.so.2", RTLD_NOW);
-    if (!library) return false;
-    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    using SetHandler = int (*)(Handler);
-    if (void* const symbol = dlsym(library, "snd_lib_error_set_handler")) {
-      reinterpret_cast<SetHandler>(symbol)(&ignore_alsa_error);
-    }
-    return true;
-  }();
-  (void)done;
-}
-
-void ignore_sdl_log(void*, int, SDL_LogPriority, const char*) {}
 
 tl::expected<std::uint32_t, std::string> checked_frames(const Config& config) {
   if (config.sample_rate == 0) {
@@ -133,35 +77,6 @@ tl::expected<DefaultDevice, std::string> find_default_device() {
     return DefaultDevice{spec.channels, true};
   }
   return DefaultDevice{2, count > 0};
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-// The names SDL lists, with its audio subsystem started.
-std::vector<std::string> device_names() {
-  std::vector<std::string> names;
-  const int count = SDL_GetNumAudioDevices(0);
-  for (int i = 0; i < count; ++i) {
-    const char* const name = SDL_GetAudioDeviceName(i, 0);
-    names.emplace_back(name ? name : "");
-  }
-  return names;
-}
-
-std::string unknown_device(std::string_view wanted, const std::vector<std::string>& names) {
-  std::string message =
-      names.empty()
-          ? fmt::format("No audio output device is named \"{}\": none is listed", tape_text(wanted))
-          : fmt::format(
-                "No single audio output device is named \"{}\"; the "
-                "devices are:",
-                tape_text(wanted));
-  for (const std::string& name : names) message += "\n  " + tape_text(name);
-  return message;
 }
 
 // Devices of outputs that have gone: paused and still open, each holding its own start of
@@ -238,40 +153,13 @@ std::optional<std::string> unplayable_settings(const Config& config) {
   return frames.error();
 }
 
-std::optional<std::size_t> choose_device(const std::vector<std::string>& devices,
-                                         std::string_view wanted) {
-  for (std::size_t i = 0; i < devices.size(); ++i) {
-    if (devices[i] == wanted) return i;
-  }
-  const std::string part = lower(wanted);
-  std::optional<std::size_t> found;
-  for (std::size_t i = 0; i < devices.size(); ++i) {
-    if (lower(devices[i]).find(part) == std::string::npos) continue;
-    if (found) return std::nullopt;
-    found = i;
-  }
-  return found;
-}
-
-Result<std::vector<std::string>> list_audio_devices() {
-  silence_alsa();
-  SDL_LogSetOutputFunction(&ignore_sdl_log, nullptr);
-  const QuietStderr quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-    return tl::unexpected(Failure{open_error(SDL_GetError())});
-  std::vector<std::string> names = device_names();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  return names;
-}
-
 Result<std::unique_ptr<AudioOutput>> open_audio_output(const Config& config,
                                                        const std::optional<std::string>& device) {
   const tl::expected<std::uint32_t, std::string> frames = checked_frames(config);
   if (!frames) return tl::unexpected(Failure{frames.error()});
   const int rate = static_cast<int>(config.sample_rate);
 
-  silence_alsa();
-  SDL_LogSetOutputFunction(&ignore_sdl_log, nullptr);
+  quiet_audio_libraries();
   const QuietStderr quiet;
   close_retired_devices();
   std::unique_ptr<AudioOutput> output(new AudioOutput());
@@ -280,9 +168,11 @@ Result<std::unique_ptr<AudioOutput>> open_audio_output(const Config& config,
   output->sdl_started_ = true;
   tl::expected<DefaultDevice, std::string> found = find_default_device();
   if (device) {
-    const std::vector<std::string> names = device_names();
+    const std::vector<std::string> names = device_names(AudioDirection::Output);
     const std::optional<std::size_t> index = choose_device(names, *device);
-    if (!index) return tl::unexpected(Failure{unknown_device(*device, names), kExitUsage});
+    if (!index)
+      return tl::unexpected(
+          Failure{unknown_device(AudioDirection::Output, *device, names), kExitUsage});
     output->device_name_ = names[*index];
     SDL_AudioSpec spec{};
     const int channels =

@@ -88,23 +88,15 @@ class AudioOutput {
 // 4294967295 frames); nullopt when they can be tried.
 std::optional<std::string> unplayable_settings(const Config& config);
 
-// Opens the default output device, or the one `device` names (see `choose_device`), with a
-// buffer of `frames` frames, 32-bit float samples, the device's own channel count and
-// config.sample_rate, falling back to any format the device takes with SDL's default buffer.
-// On failure, the complete message for the user: "No default audio output device is found.",
-// "Unable to open audio device: <reason>", "Unable to configure audio device: <reason>" (also
-// for settings no device can take), or for a name that picks no device a usage error that
+// Opens the default output device, or the one `device` names (see `choose_device` in
+// play/sdl_audio.h), with a buffer of `frames` frames, 32-bit float samples, the device's own
+// channel count and config.sample_rate, falling back to any format the device takes with SDL's
+// default buffer. On failure, the complete message for the user: "No default audio output device is
+// found.", "Unable to open audio device: <reason>", "Unable to configure audio device: <reason>"
+// (also for settings no device can take), or for a name that picks no device a usage error that
 // lists the devices.
 Result<std::unique_ptr<AudioOutput>> open_audio_output(
     const Config& config, const std::optional<std::string>& device = std::nullopt);
-
-// The output devices the audio library lists, by name; the failure is a complete message.
-Result<std::vector<std::string>> list_audio_devices();
-
-// The device that `wanted` names: the one of exactly that name, else the only one whose name
-// holds it, ignoring case; nullopt when none does or several do.
-std::optional<std::size_t> choose_device(const std::vector<std::string>& devices,
-                                         std::string_view wanted);
 
 }  // namespace zarvel
 

@@ -1,12 +1,12 @@
-// The SDL2 functions that the audio output calls, defined here and bound on first use to the
-// SDL2 library loaded with dlopen. The program is not linked with SDL2, so the commands that
-// never open the audio output (convert, inspect) start without loading it and the fifty
-// libraries it pulls in (display servers, sound servers, codecs): that saves about 20 ms and
-// 3 MB of memory per start. A call to an SDL function not listed here fails to link; add it
-// below in the same way.
+// The SDL2 functions that the audio output and input call, defined here and bound on first
+// use to the SDL2 library loaded with dlopen. The program is not linked with SDL2, so the
+// commands that never open audio (convert, inspect, decode) start without loading it and the
+// fifty libraries it pulls in (display servers, sound servers, codecs): that saves about 20 ms
+// and 3 MB of memory per start. A call to an SDL function not listed here fails to link; add
+// it below in the same way.
 //
 // Without the library, SDL_InitSubSystem fails and SDL_GetError says why, so the audio output
-// reports it as it reports any SDL failure; the other functions do nothing.
+// and input report it as they report any SDL failure; the other functions do nothing.
 #include <SDL.h>
 #include <dlfcn.h>
 
@@ -128,6 +128,16 @@ void SDLCALL SDL_UnlockAudioDevice(SDL_AudioDeviceID dev) {
 void SDLCALL SDL_CloseAudioDevice(SDL_AudioDeviceID dev) {
   static auto* const f = real(&SDL_CloseAudioDevice, "SDL_CloseAudioDevice");
   if (f) f(dev);
+}
+
+Uint32 SDLCALL SDL_DequeueAudio(SDL_AudioDeviceID dev, void* data, Uint32 len) {
+  static auto* const f = real(&SDL_DequeueAudio, "SDL_DequeueAudio");
+  return f ? f(dev, data, len) : 0;
+}
+
+Uint32 SDLCALL SDL_GetQueuedAudioSize(SDL_AudioDeviceID dev) {
+  static auto* const f = real(&SDL_GetQueuedAudioSize, "SDL_GetQueuedAudioSize");
+  return f ? f(dev) : 0;
 }
 
 SDL_AudioStream* SDLCALL SDL_NewAudioStream(SDL_AudioFormat src_format, Uint8 src_channels,

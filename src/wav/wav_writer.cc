@@ -215,16 +215,6 @@ tl::expected<std::uint64_t, std::string> write_samples(std::unique_ptr<SNDFILE, 
                                                        const std::vector<BlockPtr>& blocks,
                                                        const TapeFlow& order);
 
-// A FLAC file of no samples: the library writes nothing at all for one, which no reader
-// takes. The stream marker and a lone STREAMINFO block: 4096-sample blocks, frame sizes
-// unknown, the rate, one channel, 16 bits, no samples, no MD5 signature.
-std::array<std::uint8_t, 42> empty_flac(std::uint32_t sample_rate) {
-  std::array<std::uint8_t, 42> bytes{'f', 'L', 'a', 'C', 0x80, 0, 0, 34, 0x10, 0, 0x10, 0};
-  const std::uint64_t packed = std::uint64_t{sample_rate & 0xFFFFF} << 44 | std::uint64_t{15} << 36;
-  for (int i = 0; i < 8; ++i) bytes[18 + i] = static_cast<std::uint8_t>(packed >> (56 - 8 * i));
-  return bytes;
-}
-
 // Drains waveforms through one reused chunk into `Sink`, which takes 16-bit samples and
 // returns tl::expected<void, std::string>.
 template <typename Sink>
@@ -273,6 +263,15 @@ class PcmWriter {
 };
 
 }  // namespace
+
+// The stream marker and a lone STREAMINFO block: 4096-sample blocks, frame sizes
+// unknown, the rate, one channel, 16 bits, no samples, no MD5 signature.
+std::array<std::uint8_t, 42> empty_flac(std::uint32_t sample_rate) {
+  std::array<std::uint8_t, 42> bytes{'f', 'L', 'a', 'C', 0x80, 0, 0, 34, 0x10, 0, 0x10, 0};
+  const std::uint64_t packed = std::uint64_t{sample_rate & 0xFFFFF} << 44 | std::uint64_t{15} << 36;
+  for (int i = 0; i < 8; ++i) bytes[18 + i] = static_cast<std::uint8_t>(packed >> (56 - 8 * i));
+  return bytes;
+}
 
 std::int16_t to_pcm16(float sample, float scale) {
   return static_cast<std::int16_t>(std::clamp(sample * scale, -32768.0f, 32767.0f));

@@ -59,6 +59,10 @@ inline constexpr std::size_t kWavHeaderSize = 44;
 std::array<std::uint8_t, kWavHeaderSize> wav_header(std::uint32_t sample_rate,
                                                     std::uint32_t samples);
 
+// A FLAC file of no samples: the library writes nothing at all for one, which no reader
+// takes.
+std::array<std::uint8_t, 42> empty_flac(std::uint32_t sample_rate);
+
 // The same as `write_wav` for a descriptor that need not seek (a pipe, a FIFO): the signal
 // is measured first, so the header has its sizes before the first sample goes out, and the
 // samples are written as they are made. A FLAC file is made whole in memory first (its header

@@ -8,4 +8,6 @@ list(APPEND ZARVEL_TEST_SOURCES
   commands/play_keys_test.cc
   commands/play_screen_test.cc
   commands/play_test.cc
+  commands/record_screen_test.cc
+  commands/record_test.cc
 )

@@ -8,14 +8,7 @@
 set -euo pipefail
 
 zarvel=${1:?usage: $0 PATH_TO_ZARVEL}
-rate=44100
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-[ -x "$zarvel" ] || fail "$zarvel is not an executable"
 . "$(dirname "$0")/pulse_server.sh"
 
 # A pure tone of 1.8 s, two sync-like pulses and four data bytes followed by a 100 ms pause.

@@ -12,18 +12,11 @@
 set -euo pipefail
 
 zarvel=${1:?usage: $0 PATH_TO_ZARVEL}
-rate=44100
 quit_bound_ms=450  # the goal is 300; before the fix it took about 700 (pulse) and 1250 (dummy)
 # A sanitized binary starts and exits slower (shadow memory, the leak scan at exit): still
 # under the old times, so a return of the slow close fails here too.
 if [ -n "${ASAN_OPTIONS:-}${TSAN_OPTIONS:-}" ]; then quit_bound_ms=650; fi
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-[ -x "$zarvel" ] || fail "$zarvel is not an executable"
 . "$(dirname "$0")/pulse_server.sh"
 
 # Three pure tones of about 10 s each: long enough for any of the cases.

@@ -9,14 +9,7 @@ set -euo pipefail
 
 zarvel=${1:?usage: $0 PATH_TO_ZARVEL TAPE}
 tape=${2:?usage: $0 PATH_TO_ZARVEL TAPE}
-rate=44100
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-[ -x "$zarvel" ] || fail "$zarvel is not an executable"
 [ -f "$tape" ] || { echo "no tape $tape: skipped"; exit 77; }
 . "$(dirname "$0")/pulse_server.sh"
 

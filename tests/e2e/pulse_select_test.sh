@@ -7,14 +7,7 @@
 set -euo pipefail
 
 zarvel=${1:?usage: $0 PATH_TO_ZARVEL}
-rate=44100
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-[ -x "$zarvel" ] || fail "$zarvel is not an executable"
 . "$(dirname "$0")/pulse_server.sh"
 
 header() { printf 'ZXTape!\x1a\x01\x14'; }

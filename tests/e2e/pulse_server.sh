@@ -1,14 +1,28 @@
-# Sourced by the end-to-end scripts that play through a real sound server: a throwaway
-# PulseAudio daemon whose only sink is a null sink, in a private runtime folder under the
-# script's work folder, and a tmux server to give `play` a terminal. Sets `work`,
-# `sink`, `tmux_socket`; `start_pulse_server` starts the daemon, `stop_pulse_server` stops
+# Sourced by the end-to-end scripts that play or record through a real sound server: a
+# throwaway PulseAudio daemon whose only sink is a null sink, in a private runtime folder under
+# the script's work folder, and a tmux server to give `play` a terminal. Defines `fail`; checks
+# `zarvel` (the program under test, set before) and the tools, exiting with 77 (skipped) when
+# one is missing, except under CI where that fails. Sets `work`, `sink`, `rate` (44100 unless
+# set before), `tmux_socket`; `start_pulse_server` starts the daemon, `stop_pulse_server` stops
 # it by its process id; `start_recording` and `stop_recording` record the sink's monitor.
 # Everything goes when the script exits.
-# Expects `fail` to be defined and errexit to be on.
+# Expects errexit to be on.
 
-for tool in pulseaudio pactl parec tmux python3; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+[ -x "${zarvel:?set zarvel before sourcing pulse_server.sh}" ] ||
+  fail "$zarvel is not an executable"
+for tool in pulseaudio pactl parec paplay tmux python3; do
+  command -v "$tool" >/dev/null && continue
+  [ -n "${CI:-}" ] && fail "$tool is missing (scripts/setup.sh installs it)"
+  echo "$tool is missing (scripts/setup.sh installs it): skipped"
+  exit 77
 done
+
+rate=${rate:-44100}
 
 work=$(mktemp -d)
 sink=zarvel_null

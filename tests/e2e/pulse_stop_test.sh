@@ -8,15 +8,8 @@
 set -euo pipefail
 
 zarvel=${1:?usage: $0 PATH_TO_ZARVEL}
-rate=44100
 wait_at_stop=1.5  # seconds between the stop showing and space
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-[ -x "$zarvel" ] || fail "$zarvel is not an executable"
 . "$(dirname "$0")/pulse_server.sh"
 
 # Block 1 loop start (3 times), 2 a tone of 100 pulses, 3 loop end, 4 stop the tape,
