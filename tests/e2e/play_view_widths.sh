@@ -28,21 +28,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The rows of the view: from its top border to its bottom border, a row that wraps joined
-# with the rest of it.
-view() {
-  tmux -L "$socket" capture-pane -p -J | awk '/┌/ { on = 1; rows = "" } on { rows = rows $0 "\n" }
-    /└/ { on = 0; last = rows } END { printf "%s", last }'
-}
-
-# WHAT PATTERN: waits up to 30 s for the view to match the extended regular expression.
-wait_for_view() {
-  for _ in $(seq 300); do
-    view | grep -Eq -- "$2" && return 0
-    sleep 0.1
-  done
-  fail "$1: the view never showed /$2/"
-}
+# shellcheck source=tmux_view.sh
+. "$(dirname "$0")/tmux_view.sh"
 
 # WHAT COLUMNS MARK BLOCK: the view shows MARK and BLOCK, the block's and the tape's elapsed
 # time with its length (or remaining time), and no row of the pane is wider than COLUMNS.
@@ -61,12 +48,9 @@ check_view() {
     grep -Eq '(T|Tape) [0-9]+:[0-9]{2}\.[0-9]( of |/)[0-9]+:[0-9]{2}\.[0-9]' <<<"$rows" ||
       fail "$what: no tape times"
   fi
-  # The box's six rows, none wider than the terminal (a wrapped one is joined by -J). Text
-  # printed above the view before a resize is the terminal's to rewrap.
-  [ "$(wc -l <<<"$rows")" = 6 ] || fail "$what: the view has $(wc -l <<<"$rows") rows, not 6"
-  local widest
-  widest=$(LC_ALL=C.UTF-8 wc -L <<<"$rows")
-  [ "$widest" = "$columns" ] || fail "$what: the view is $widest columns wide at $columns"
+  # The box's six rows, none wider than the terminal. Text printed above the view before a
+  # resize is the terminal's to rewrap.
+  check_box "$what" 6 "$columns"
   echo "ok: $what"
 }
 

@@ -1,0 +1,28 @@
+# Sourced by the tests that drive a command's view in tmux. They set `socket` (tmux's -L name)
+# before they call these, and define `fail WHAT`.
+
+# The rows of the view: from its top border to its bottom border, a row that wraps joined
+# with the rest of it.
+view() {
+  tmux -L "$socket" capture-pane -p -J | awk '/┌/ { on = 1; rows = "" } on { rows = rows $0 "\n" }
+    /└/ { on = 0; last = rows } END { printf "%s", last }'
+}
+
+# WHAT PATTERN: waits up to 30 s for the view to match the extended regular expression.
+wait_for_view() {
+  for _ in $(seq 300); do
+    view | grep -Eq -- "$2" && return 0
+    sleep 0.1
+  done
+  fail "$1: the view never showed /$2/"
+}
+
+# WHAT ROWS COLUMNS: the view has ROWS rows (a wrapped one is joined by -J), none wider than
+# COLUMNS.
+check_box() {
+  local rows widest
+  rows=$(view)
+  [ "$(wc -l <<<"$rows")" = "$2" ] || fail "$1: the view has $(wc -l <<<"$rows") rows, not $2"
+  widest=$(LC_ALL=C.UTF-8 wc -L <<<"$rows")
+  [ "$widest" = "$3" ] || fail "$1: the view is $widest columns wide at $3"
+}
