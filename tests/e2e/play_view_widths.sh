@@ -10,26 +10,12 @@ set -euo pipefail
 zarvel=${1:?usage: $0 PATH_TO_ZARVEL TAPE}
 tape=${2:?usage: $0 PATH_TO_ZARVEL TAPE}
 
-fail() {
-  echo "FAIL: $*" >&2
-  [ -n "${socket:-}" ] && tmux -L "$socket" capture-pane -p 2>/dev/null >&2 || true
-  exit 1
-}
+# shellcheck source=tmux_view.sh
+. "$(dirname "$0")/tmux_view.sh"
 
 [ -x "$zarvel" ] || fail "$zarvel is not an executable"
 [ -f "$tape" ] || { echo "no tape $tape: skipped"; exit 77; }
-command -v tmux >/dev/null || fail "tmux is missing (scripts/setup.sh installs it)"
-
-work=$(mktemp -d)
-socket=
-cleanup() {
-  [ -n "$socket" ] && tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# shellcheck source=tmux_view.sh
-. "$(dirname "$0")/tmux_view.sh"
+start_work
 
 # WHAT COLUMNS MARK BLOCK: the view shows MARK and BLOCK, the block's and the tape's elapsed
 # time with its length (or remaining time), and no row of the pane is wider than COLUMNS.

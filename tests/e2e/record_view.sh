@@ -9,25 +9,11 @@ set -euo pipefail
 
 zarvel=${1:?usage: $0 PATH_TO_ZARVEL}
 
-fail() {
-  echo "FAIL: $*" >&2
-  [ -n "${socket:-}" ] && tmux -L "$socket" capture-pane -p 2>/dev/null >&2 || true
-  exit 1
-}
-
-[ -x "$zarvel" ] || fail "$zarvel is not an executable"
-command -v tmux >/dev/null || fail "tmux is missing (scripts/setup.sh installs it)"
-
-work=$(mktemp -d)
-socket=
-cleanup() {
-  [ -n "$socket" ] && tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 # shellcheck source=tmux_view.sh
 . "$(dirname "$0")/tmux_view.sh"
+
+[ -x "$zarvel" ] || fail "$zarvel is not an executable"
+start_work
 
 # WHAT COLUMNS: the view's rows all there and whole at COLUMNS.
 check_view() {

@@ -1,5 +1,26 @@
 # Sourced by the tests that drive a command's view in tmux. They set `socket` (tmux's -L name)
-# before they call these, and define `fail WHAT`.
+# for the server they start; `work` is their scratch folder.
+
+socket=
+
+# Fails the test, showing the pane as it was.
+fail() {
+  echo "FAIL: $*" >&2
+  [ -n "${socket:-}" ] && tmux -L "$socket" capture-pane -p 2>/dev/null >&2 || true
+  exit 1
+}
+
+# Checks for tmux and makes `work`; both go when the test ends, the tmux server too.
+start_work() {
+  command -v tmux >/dev/null || fail "tmux is missing (scripts/setup.sh installs it)"
+  work=$(mktemp -d)
+  trap 'cleanup_work' EXIT
+}
+
+cleanup_work() {
+  [ -n "$socket" ] && tmux -L "$socket" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
 
 # The rows of the view: from its top border to its bottom border, a row that wraps joined
 # with the rest of it.
