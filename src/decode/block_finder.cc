@@ -15,6 +15,9 @@ namespace {
 // pulse) is not taken for one.
 constexpr double kPilotTolerance = 0.25;
 constexpr double kPilotFit = 0.15;
+// Sync pulses are shorter than this share of a pilot pulse (the ROM's a third, CPC loaders'
+// from a third to two thirds).
+constexpr double kSyncMost = 0.75;
 // A stretch is kept raw when it holds this many pulses as strong as the blocks around it.
 constexpr std::size_t kMinRawPulses = 16;
 constexpr double kStrong = 0.5;  // of the reference level
@@ -131,7 +134,12 @@ void BlockFinder::pilot(const Pulse& pulse) {
   const double count = static_cast<double>(held_.size() + 1);
   const bool fits = near(t, pilot_mean_, kPilotFit) ||
                     (!held_.empty() && near(together, count * pilot_mean_, kPilotFit / count));
-  if (fits && !pulse.unterminated) {
+  // Two short pulses and then one as long as a pilot pulse are the sync and a one bit of a
+  // loader whose ones last as long as its pilot pulses: the data has begun.
+  const bool sync_then_one = held_.size() == 2 && near(t, pilot_mean_, kPilotFit) &&
+                             held_[0].t_states < kSyncMost * pilot_mean_ &&
+                             held_[1].t_states < kSyncMost * pilot_mean_;
+  if (fits && !sync_then_one && !pulse.unterminated) {
     // One or two odd pulses inside the pilot were noise: they stay in it.
     for (const Pulse& odd : held_) {
       block_.push_back(odd);
@@ -151,7 +159,7 @@ void BlockFinder::pilot(const Pulse& pulse) {
   // pilot pulse, a longer one. Which pulses were sync is settled once the bits are known.
   if (t > 0.1 * pilot_mean_ && t < 2.0 * pilot_mean_ && !pulse.unterminated) {
     held_.push_back(pulse);
-    if (held_.size() < 3) return;
+    if (held_.size() < 3 && !sync_then_one) return;
     block_.insert(block_.end(), held_.begin(), held_.end());
     held_.clear();
     pilot_again_ = 0;

@@ -135,6 +135,33 @@ TEST(BlockFinder, CpcRecordsAreCheckedByTheirCrcs) {
   EXPECT_EQ(finder.blocks()[1].checksum, Checksum::Failed);
 }
 
+TEST(BlockFinder, DataOpeningWithOnesAsLongAsThePilotIsNotTakenForPilot) {
+  // Headerless CPC loaders: a one bit lasts a pilot pulse, so only the sync pulses tell the
+  // pilot from data that opens with ones.
+  const struct {
+    const char* name;
+    Timings timings;
+  } cases[] = {
+      {"even sync", {.pilot = 1480, .sync1 = 740, .sync2 = 740, .zero = 740, .one = 1480}},
+      {"uneven sync", {.pilot = 2333, .sync1 = 1349, .sync2 = 873, .zero = 1180, .one = 2358}},
+  };
+  Bytes data(40, 0xFF);
+  data[0] = 0xE5;
+  for (std::size_t i = 8; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 37);
+  for (const auto& c : cases) {
+    BlockFinder finder(Platform::AmstradCPC, 44100);
+    PulseFeed feed(finder);
+    Timings timings = c.timings;
+    timings.pilot_pulses = 4096;
+    feed.block(data, timings);
+    feed.pause_ms(100);
+    finder.finish();
+    ASSERT_EQ(finder.blocks().size(), 1u) << c.name;
+    EXPECT_EQ(data_of(finder.blocks()[0]).data, data) << c.name;
+    EXPECT_EQ(finder.blocks()[0].pilot_pulses, 4096u) << c.name;
+  }
+}
+
 TEST(BlockFinder, WhatDoesNotDecodeIsKeptRawAndQuietNoiseIsAPause) {
   BlockFinder finder(Platform::ZXSpectrum, 44100);
   PulseFeed feed(finder);
