@@ -162,6 +162,39 @@ TEST(BlockFinder, DataOpeningWithOnesAsLongAsThePilotIsNotTakenForPilot) {
   }
 }
 
+TEST(BlockFinder, ABitMisreadOrTwoBitsRunTogetherAreRepairedByTheChecksum) {
+  const Bytes data = testing::spectrum_block(0xFF, Bytes{0x12, 0x00, 0x34, 0x56});
+  const auto bit = [&](std::size_t i) { return (data[i / 8] >> (7 - i % 8)) & 1; };
+  const std::size_t zeros = 8 + 8;  // the first bit of the zero byte; the next is a zero too
+  ASSERT_FALSE(bit(zeros) || bit(zeros + 1));
+  for (const bool merged : {false, true}) {
+    BlockFinder finder(Platform::ZXSpectrum, 44100);
+    PulseFeed feed(finder);
+    for (int i = 0; i < 3223; ++i) feed.pulse(2168);
+    feed.pulse(667);
+    feed.pulse(735);
+    for (std::size_t i = 0; i < data.size() * 8; ++i) {
+      if (merged && i == zeros) {
+        feed.pulse(3 * 855);  // noise hid the two edges inside these two zeros
+        feed.pulse(855);
+        ++i;
+      } else if (!merged && i == 20) {
+        // A pair halfway between the two bits.
+        feed.pulse(bit(i) ? 1330 : 1230);
+        feed.pulse(bit(i) ? 1330 : 1230);
+      } else {
+        feed.pulse(bit(i) ? 1710 : 855);
+        feed.pulse(bit(i) ? 1710 : 855);
+      }
+    }
+    feed.pause_ms(500);
+    finder.finish();
+    ASSERT_EQ(finder.blocks().size(), 1u) << merged;
+    EXPECT_EQ(data_of(finder.blocks()[0]).data, data) << merged;
+    EXPECT_EQ(finder.blocks()[0].checksum, Checksum::Ok) << merged;
+  }
+}
+
 TEST(BlockFinder, WhatDoesNotDecodeIsKeptRawAndQuietNoiseIsAPause) {
   BlockFinder finder(Platform::ZXSpectrum, 44100);
   PulseFeed feed(finder);
