@@ -6,6 +6,7 @@
 
 #include "cpc/cpc.h"
 #include "cpc/crc_reader.h"
+#include "decode/bit_doubts.h"
 
 namespace zarvel {
 namespace {
@@ -15,11 +16,18 @@ namespace {
 // pulse) is not taken for one.
 constexpr double kPilotTolerance = 0.25;
 constexpr double kPilotFit = 0.15;
+// Sync pulses are shorter than this share of a pilot pulse (the ROM's a third, CPC loaders'
+// from a third to two thirds).
+constexpr double kSyncMost = 0.75;
 // A stretch is kept raw when it holds this many pulses as strong as the blocks around it.
 constexpr std::size_t kMinRawPulses = 16;
 constexpr double kStrong = 0.5;  // of the reference level
 // Gaps longer than this many pulses are classified in parts, so memory stays bounded.
 constexpr std::size_t kMaxGapPulses = 1 << 18;
+// The doubtful bits of a block whose checksum fails that are tried read otherwise, one or two
+// at a time: few, as each try reads the block's bytes again, and the checksum, one byte
+// wide on the Spectrum, would sooner or later pass a wrong reading.
+constexpr std::size_t kMostDoubts = 8;
 
 std::uint16_t t_states_field(double t_states) {
   return static_cast<std::uint16_t>(std::clamp(std::lround(t_states), 1L, 65535L));
@@ -44,6 +52,19 @@ Checksum cpc_checksum(std::span<const std::uint8_t> data) {
   CrcReader reader(data.subspan(1, segments * kSegment));
   std::vector<std::uint8_t> bytes(segments * CrcReader::kSegmentSize);
   return reader.read(bytes) ? Checksum::Ok : Checksum::Failed;
+}
+
+Checksum block_checksum(Platform platform, std::span<const std::uint8_t> data) {
+  return platform == Platform::AmstradCPC ? cpc_checksum(data) : spectrum_checksum(data);
+}
+
+// Bits, first to last, into bytes from the top bit down; the last byte filled from the top.
+std::vector<std::uint8_t> pack_bits(const std::vector<bool>& bits) {
+  std::vector<std::uint8_t> bytes((bits.size() + 7) / 8, 0);
+  for (std::size_t i = 0; i < bits.size(); ++i) {
+    if (bits[i]) bytes[i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -131,7 +152,12 @@ void BlockFinder::pilot(const Pulse& pulse) {
   const double count = static_cast<double>(held_.size() + 1);
   const bool fits = near(t, pilot_mean_, kPilotFit) ||
                     (!held_.empty() && near(together, count * pilot_mean_, kPilotFit / count));
-  if (fits && !pulse.unterminated) {
+  // Two short pulses and then one as long as a pilot pulse are the sync and a one bit of a
+  // loader whose ones last as long as its pilot pulses: the data has begun.
+  const bool sync_then_one = held_.size() == 2 && near(t, pilot_mean_, kPilotFit) &&
+                             held_[0].t_states < kSyncMost * pilot_mean_ &&
+                             held_[1].t_states < kSyncMost * pilot_mean_;
+  if (fits && !sync_then_one && !pulse.unterminated) {
     // One or two odd pulses inside the pilot were noise: they stay in it.
     for (const Pulse& odd : held_) {
       block_.push_back(odd);
@@ -151,7 +177,7 @@ void BlockFinder::pilot(const Pulse& pulse) {
   // pilot pulse, a longer one. Which pulses were sync is settled once the bits are known.
   if (t > 0.1 * pilot_mean_ && t < 2.0 * pilot_mean_ && !pulse.unterminated) {
     held_.push_back(pulse);
-    if (held_.size() < 3) return;
+    if (held_.size() < 3 && !sync_then_one) return;
     block_.insert(block_.end(), held_.begin(), held_.end());
     held_.clear();
     pilot_again_ = 0;
@@ -314,14 +340,43 @@ bool BlockFinder::end_block() {
   data_pulses = 2 * bits;
   FoundBlock found;
   DataBlockImage image;
-  image.data.assign((bits + 7) / 8, 0);
   double sums[2] = {0, 0};
   std::size_t counts[2] = {0, 0};
+  std::vector<bool> read(bits);
   for (std::size_t i = 0; i < bits; ++i) {
     const int one = pairs[i] >= threshold ? 1 : 0;
-    if (one) image.data[i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
+    read[i] = one;
     sums[one] += pairs[i] / 2;
     ++counts[one];
+  }
+  image.data = pack_bits(read);
+  found.checksum = block_checksum(platform_, image.data);
+  if (found.checksum == Checksum::Failed && counts[0] > 0 && counts[1] > 0) {
+    // Both kinds of bit are known: the most doubtful bits are read otherwise, one or two at a
+    // time, and a reading is taken only when its checksum holds.
+    std::vector<double> lengths(data_pulses);
+    for (std::size_t i = 0; i < data_pulses; ++i) lengths[i] = block_[first_data + i].t_states;
+    const std::vector<BitDoubt> doubts =
+        bit_doubts(lengths, 2 * sums[0] / counts[0], 2 * sums[1] / counts[1], read, kMostDoubts);
+    const auto try_doubts = [&](std::span<const BitDoubt> chosen) {
+      std::vector<bool> bits_read = apply_doubts(read, chosen);
+      std::vector<std::uint8_t> data = pack_bits(bits_read);
+      if (block_checksum(platform_, data) == Checksum::Failed) return false;
+      image.data = std::move(data);
+      bits = bits_read.size();
+      found.checksum = Checksum::Ok;
+      return true;
+    };
+    bool repaired = false;
+    for (std::size_t i = 0; i < doubts.size() && !repaired; ++i) {
+      repaired = try_doubts(std::span(doubts).subspan(i, 1));
+    }
+    for (std::size_t i = 0; i < doubts.size() && !repaired; ++i) {
+      for (std::size_t j = i + 1; j < doubts.size() && !repaired; ++j) {
+        const BitDoubt two[] = {doubts[i], doubts[j]};
+        repaired = try_doubts(two);
+      }
+    }
   }
   found.zero = counts[0] ? sums[0] / counts[0] : (counts[1] ? sums[1] / counts[1] / 2 : 0);
   found.one = counts[1] ? sums[1] / counts[1] : found.zero * 2;
@@ -358,12 +413,9 @@ bool BlockFinder::end_block() {
     image.one = kRomOneBitPulse;
     image.pilot_pulses = image.data[0] < 0x80 ? kRomHeaderPilotPulses : kRomDataPilotPulses;
   }
+  // The record's own line, when its bytes make one (the trailer's length as written).
   if (platform_ == Platform::AmstradCPC) {
-    found.checksum = cpc_checksum(image.data);
-    // The record's own line, when its bytes make one (the trailer's length as written).
     if (auto line = cpc_detail_line(image.data)) found.detail = std::move(*line);
-  } else {
-    found.checksum = spectrum_checksum(image.data);
   }
   if (!inverted_) inverted_ = !image.first_level_high;
   found.image = std::move(image);

@@ -1,4 +1,5 @@
 list(APPEND ZARVEL_SOURCES
+  src/decode/bit_doubts.cc
   src/decode/block_finder.cc
   src/decode/decoder.cc
   src/decode/edge_detector.cc

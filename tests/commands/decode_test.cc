@@ -145,10 +145,13 @@ TEST(Decode, ReportsAndStatuses) {
   testing::ScopedTapeFile tape = TapeBuilder().raw(spectrum_tape()).write(".tzx");
   const auto wav = dir.path() / "game.wav";
   ASSERT_EQ(run_zarvel({"convert", tape.string(), "-o", wav.string()}).status, 0);
-  // A recording with a checksum broken in its data block: flip a stretch of samples.
+  // A recording with a checksum broken in its data block: flip stretches of samples in more
+  // places than the decoder tries to repair.
   testing::Recording broken = testing::read_recording_file(wav);
-  const std::size_t middle = static_cast<std::size_t>(broken.rate * 8.2);
-  for (std::size_t i = middle; i < middle + 30; ++i) broken.samples[i] = -broken.samples[i];
+  for (const double at : {8.2, 8.3, 8.4, 8.5}) {
+    const auto middle = static_cast<std::size_t>(broken.rate * at);
+    for (std::size_t i = middle; i < middle + 30; ++i) broken.samples[i] = -broken.samples[i];
+  }
   const auto broken_wav = dir.path() / "broken.wav";
   ASSERT_TRUE(testing::write_recording_file(broken_wav, broken));
   // Hiss only: nothing is found. Loud pulses of no pattern (a loader this decoder does not

@@ -135,6 +135,66 @@ TEST(BlockFinder, CpcRecordsAreCheckedByTheirCrcs) {
   EXPECT_EQ(finder.blocks()[1].checksum, Checksum::Failed);
 }
 
+TEST(BlockFinder, DataOpeningWithOnesAsLongAsThePilotIsNotTakenForPilot) {
+  // Headerless CPC loaders: a one bit lasts a pilot pulse, so only the sync pulses tell the
+  // pilot from data that opens with ones.
+  const struct {
+    const char* name;
+    Timings timings;
+  } cases[] = {
+      {"even sync", {.pilot = 1480, .sync1 = 740, .sync2 = 740, .zero = 740, .one = 1480}},
+      {"uneven sync", {.pilot = 2333, .sync1 = 1349, .sync2 = 873, .zero = 1180, .one = 2358}},
+  };
+  Bytes data(40, 0xFF);
+  data[0] = 0xE5;
+  for (std::size_t i = 8; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 37);
+  for (const auto& c : cases) {
+    BlockFinder finder(Platform::AmstradCPC, 44100);
+    PulseFeed feed(finder);
+    Timings timings = c.timings;
+    timings.pilot_pulses = 4096;
+    feed.block(data, timings);
+    feed.pause_ms(100);
+    finder.finish();
+    ASSERT_EQ(finder.blocks().size(), 1u) << c.name;
+    EXPECT_EQ(data_of(finder.blocks()[0]).data, data) << c.name;
+    EXPECT_EQ(finder.blocks()[0].pilot_pulses, 4096u) << c.name;
+  }
+}
+
+TEST(BlockFinder, ABitMisreadOrTwoBitsRunTogetherAreRepairedByTheChecksum) {
+  const Bytes data = testing::spectrum_block(0xFF, Bytes{0x12, 0x00, 0x34, 0x56});
+  const auto bit = [&](std::size_t i) { return (data[i / 8] >> (7 - i % 8)) & 1; };
+  const std::size_t zeros = 8 + 8;  // the first bit of the zero byte; the next is a zero too
+  ASSERT_FALSE(bit(zeros) || bit(zeros + 1));
+  for (const bool merged : {false, true}) {
+    BlockFinder finder(Platform::ZXSpectrum, 44100);
+    PulseFeed feed(finder);
+    for (int i = 0; i < 3223; ++i) feed.pulse(2168);
+    feed.pulse(667);
+    feed.pulse(735);
+    for (std::size_t i = 0; i < data.size() * 8; ++i) {
+      if (merged && i == zeros) {
+        feed.pulse(3 * 855);  // noise hid the two edges inside these two zeros
+        feed.pulse(855);
+        ++i;
+      } else if (!merged && i == 20) {
+        // A pair halfway between the two bits.
+        feed.pulse(bit(i) ? 1330 : 1230);
+        feed.pulse(bit(i) ? 1330 : 1230);
+      } else {
+        feed.pulse(bit(i) ? 1710 : 855);
+        feed.pulse(bit(i) ? 1710 : 855);
+      }
+    }
+    feed.pause_ms(500);
+    finder.finish();
+    ASSERT_EQ(finder.blocks().size(), 1u) << merged;
+    EXPECT_EQ(data_of(finder.blocks()[0]).data, data) << merged;
+    EXPECT_EQ(finder.blocks()[0].checksum, Checksum::Ok) << merged;
+  }
+}
+
 TEST(BlockFinder, WhatDoesNotDecodeIsKeptRawAndQuietNoiseIsAPause) {
   BlockFinder finder(Platform::ZXSpectrum, 44100);
   PulseFeed feed(finder);

@@ -1,4 +1,5 @@
 list(APPEND ZARVEL_TEST_SOURCES
+  decode/bit_doubts_test.cc
   decode/block_finder_test.cc
   decode/edge_detector_test.cc
   decode/filters_test.cc
