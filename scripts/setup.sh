@@ -18,7 +18,7 @@ rest=(
   # End-to-end tests: a terminal to drive, a throwaway sound server to record.
   tmux pulseaudio pulseaudio-utils python3
   # Independent tools the cross-checks and benchmarks compare against.
-  fuse-emulator-utils sox hyperfine time
+  fuse-emulator-utils sox lame hyperfine time
   # The loading test: an emulated 48K Spectrum, run headless, and a free ROM for it.
   fuse-emulator-sdl opense-basic
   # The loading test on an emulated Amstrad CPC 464 (its ROM comes from the shared folder).

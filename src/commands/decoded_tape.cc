@@ -53,6 +53,14 @@ std::optional<TapeFormat> format_of(const std::filesystem::path& path) {
   return std::nullopt;
 }
 
+// A checksum that holds only with doubtful bits read otherwise says so: those bytes are its
+// choice, not the sound's.
+std::string repair_text(const FoundBlock& block) {
+  if (block.changed_doubts == 0) return "";
+  return fmt::format(" with {} doubtful reading{} changed", block.changed_doubts,
+                     block.changed_doubts == 1 ? "" : "s");
+}
+
 std::string block_line(std::size_t number, const FoundBlock& block) {
   if (const auto* pulses = std::get_if<PulsesImage>(&block.image)) {
     return fmt::format(
@@ -66,10 +74,10 @@ std::string block_line(std::size_t number, const FoundBlock& block) {
       data.used_bits == 8 ? "" : fmt::format(" ({} bits in the last)", data.used_bits);
   return fmt::format(
       "Block {:3}: {:8} {:6} bytes{} at {}, pause {}ms (pilot {:.0f}*{}; sync {:.0f}+{:.0f}; "
-      "0/1: {:.0f}/{:.0f}), checksum {}",
+      "0/1: {:.0f}/{:.0f}), checksum {}{}",
       number, found_kind_name(block), data.data.size(), bits, decode_time_text(block.start_seconds),
       data.pause_ms, block.pilot, block.pilot_pulses, block.sync1, block.sync2, block.zero,
-      block.one, checksum_name(block.checksum));
+      block.one, checksum_name(block.checksum), repair_text(block));
 }
 
 std::optional<double> dbfs(float amplitude) {
@@ -242,6 +250,7 @@ Result<> TapeDecoding::finish(const DecodeSource& source, std::FILE* report, std
         entry["zero"] = std::round(block.zero * 10) / 10;
         entry["one"] = std::round(block.one * 10) / 10;
         entry["checksum"] = checksum_name(block.checksum);
+        entry["changed_doubts"] = block.changed_doubts;
         if (!block.detail.empty()) entry["detail"] = block.detail;
       }
       list.push_back(std::move(entry));

@@ -9,8 +9,9 @@ namespace {
 // A pair is only taken for two bits when its longer pulse is this much the longer: three
 // halves against one, less what a band limit smears between them.
 constexpr double kSplitRatio = 1.8;
-// Doubts further than this (in whole-bit differences between the kinds) are no doubts.
-constexpr double kMostDoubt = 0.5;
+// Doubts further than this (in whole-bit differences between the kinds) are no doubts. A
+// clean pair sits half a difference from the middle: well clear of this.
+constexpr double kMostDoubt = 0.4;
 
 }  // namespace
 

@@ -358,24 +358,31 @@ bool BlockFinder::end_block() {
     for (std::size_t i = 0; i < data_pulses; ++i) lengths[i] = block_[first_data + i].t_states;
     const std::vector<BitDoubt> doubts =
         bit_doubts(lengths, 2 * sums[0] / counts[0], 2 * sums[1] / counts[1], read, kMostDoubts);
+    // A reading is taken only when it is the one of its size whose checksum holds: two that
+    // both pass leave the choice to chance, and the block stays failed.
+    std::optional<std::vector<bool>> passed;
+    std::size_t passing = 0;
     const auto try_doubts = [&](std::span<const BitDoubt> chosen) {
       std::vector<bool> bits_read = apply_doubts(read, chosen);
-      std::vector<std::uint8_t> data = pack_bits(bits_read);
-      if (block_checksum(platform_, data) == Checksum::Failed) return false;
-      image.data = std::move(data);
-      bits = bits_read.size();
-      found.checksum = Checksum::Ok;
-      return true;
+      if (block_checksum(platform_, pack_bits(bits_read)) == Checksum::Failed) return;
+      if (++passing == 1) passed = std::move(bits_read);
     };
-    bool repaired = false;
-    for (std::size_t i = 0; i < doubts.size() && !repaired; ++i) {
-      repaired = try_doubts(std::span(doubts).subspan(i, 1));
-    }
-    for (std::size_t i = 0; i < doubts.size() && !repaired; ++i) {
-      for (std::size_t j = i + 1; j < doubts.size() && !repaired; ++j) {
-        const BitDoubt two[] = {doubts[i], doubts[j]};
-        repaired = try_doubts(two);
+    for (std::size_t i = 0; i < doubts.size(); ++i) try_doubts(std::span(doubts).subspan(i, 1));
+    std::size_t changed = 1;
+    if (passing == 0) {
+      changed = 2;
+      for (std::size_t i = 0; i < doubts.size(); ++i) {
+        for (std::size_t j = i + 1; j < doubts.size(); ++j) {
+          const BitDoubt two[] = {doubts[i], doubts[j]};
+          try_doubts(two);
+        }
       }
+    }
+    if (passing == 1) {
+      image.data = pack_bits(*passed);
+      bits = passed->size();
+      found.checksum = Checksum::Ok;
+      found.changed_doubts = changed;
     }
   }
   found.zero = counts[0] ? sums[0] / counts[0] : (counts[1] ? sums[1] / counts[1] / 2 : 0);

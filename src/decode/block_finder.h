@@ -37,6 +37,10 @@ struct FoundBlock {
   std::size_t pilot_pulses = 0;
   std::size_t bits = 0;
   Checksum checksum = Checksum::Failed;
+  // Doubtful readings changed because only then the checksum held (0, 1 or 2): a bit read as
+  // the other, or one pair read as two bits. The bytes are then the checksum's choice, which
+  // a one-byte checksum makes now and then wrongly.
+  std::size_t changed_doubts = 0;
   std::string detail;  // the CPC record's line, safe to show
   float level = 0;     // the mean peak of its pilot pulses (of all pulses when kept raw)
 

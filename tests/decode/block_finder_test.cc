@@ -179,9 +179,10 @@ TEST(BlockFinder, ABitMisreadOrTwoBitsRunTogetherAreRepairedByTheChecksum) {
         feed.pulse(855);
         ++i;
       } else if (!merged && i == 20) {
-        // A pair halfway between the two bits.
-        feed.pulse(bit(i) ? 1330 : 1230);
-        feed.pulse(bit(i) ? 1330 : 1230);
+        // A zero a little long enough to read as a one.
+        ASSERT_FALSE(bit(i));
+        feed.pulse(1330);
+        feed.pulse(1330);
       } else {
         feed.pulse(bit(i) ? 1710 : 855);
         feed.pulse(bit(i) ? 1710 : 855);
@@ -192,6 +193,41 @@ TEST(BlockFinder, ABitMisreadOrTwoBitsRunTogetherAreRepairedByTheChecksum) {
     ASSERT_EQ(finder.blocks().size(), 1u) << merged;
     EXPECT_EQ(data_of(finder.blocks()[0]).data, data) << merged;
     EXPECT_EQ(finder.blocks()[0].checksum, Checksum::Ok) << merged;
+    EXPECT_EQ(finder.blocks()[0].changed_doubts, 1u) << merged;
+  }
+}
+
+// Two doubtful bits at the same place of two bytes: either read otherwise makes the XOR hold,
+// so the checksum cannot tell which was misread, and the block stays failed. With the second
+// read surely, the first is repaired.
+TEST(BlockFinder, ARepairTheChecksumCannotChooseIsNotMade) {
+  const Bytes data = testing::spectrum_block(0xFF, Bytes{0x00, 0x08, 0x08});
+  const auto bit = [&](std::size_t i) { return (data[i / 8] >> (7 - i % 8)) & 1; };
+  const std::size_t misread = 8 + 4, doubtful = 16 + 4;  // bit 3 of the first two data bytes
+  ASSERT_TRUE(!bit(misread) && bit(doubtful));
+  for (const bool second_doubt : {true, false}) {
+    BlockFinder finder(Platform::ZXSpectrum, 44100);
+    PulseFeed feed(finder);
+    for (int i = 0; i < 3223; ++i) feed.pulse(2168);
+    feed.pulse(667);
+    feed.pulse(735);
+    for (std::size_t i = 0; i < data.size() * 8; ++i) {
+      // A zero a little long enough to read as a one, and a one only just a one.
+      double length = bit(i) ? 1710 : 855;
+      if (i == misread) length = 1330;
+      if (i == doubtful && second_doubt) length = 1310;
+      feed.pulse(length);
+      feed.pulse(length);
+    }
+    feed.pause_ms(500);
+    finder.finish();
+    ASSERT_EQ(finder.blocks().size(), 1u);
+    const FoundBlock& block = finder.blocks()[0];
+    EXPECT_EQ(block.checksum, second_doubt ? Checksum::Failed : Checksum::Ok) << second_doubt;
+    EXPECT_EQ(block.changed_doubts, second_doubt ? 0u : 1u) << second_doubt;
+    if (!second_doubt) {
+      EXPECT_EQ(data_of(block).data, data);
+    }
   }
 }
 
