@@ -5,7 +5,8 @@
 #               the emulator's minutes would be spent twice in CI;
 #   build-tsan: everything with ThreadSanitizer, the tests that run threads (audio output,
 #               source queue, player, the play command on SDL's dummy driver, the convert test
-#               that feeds a FIFO, the batch convert with its workers and progress line). Not
+#               that feeds a FIFO, the batch convert with its workers and progress line,
+#               record's view on SDL's dummy capture, whose samples come on SDL's thread). Not
 #               the PulseAudio capture test: SDL's pulseaudio driver and libpulse, built
 #               without the sanitizer, race inside themselves (a hot-plug thread, a lock-free
 #               ring buffer) and would be reported; our own code on SDL's audio thread is
@@ -18,7 +19,7 @@ which="${1:-all}"
 bash scripts/setup.sh
 
 # Test names (ctest regex) that exercise more than one thread.
-threaded='^(SourceQueue|AudioOutput|AudioOutputDeathTest|DeviceRenderer|PlayerOnSourceQueue|PlayerTest|PlayCommand|ConvertCommand\.WritesIntoDevicesAndFifos|ConvertBatch)'
+threaded='^(SourceQueue|AudioOutput|AudioOutputDeathTest|DeviceRenderer|PlayerOnSourceQueue|PlayerTest|PlayCommand|ConvertCommand\.WritesIntoDevicesAndFifos|ConvertBatch|record_view$)'
 
 configure() {  # DIR FLAGS
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVEL_BUILD_BENCH=OFF \
