@@ -34,9 +34,7 @@ class PulseFeed {
   // A data block; `scale` stretches every pulse (a tape running slow), `cut_last` leaves the
   // last pulse unterminated.
   void block(const Bytes& data, const Timings& t = {}, double scale = 1.0, bool cut_last = false) {
-    for (std::size_t i = 0; i < t.pilot_pulses; ++i) pulse(t.pilot * scale);
-    pulse(t.sync1 * scale);
-    pulse(t.sync2 * scale);
+    lead_in(t, scale);
     for (std::size_t i = 0; i < data.size() * 8; ++i) {
       const bool one = (data[i / 8] >> (7 - i % 8)) & 1;
       const double length = (one ? t.one : t.zero) * scale;
@@ -44,6 +42,12 @@ class PulseFeed {
       const bool last = i + 1 == data.size() * 8;
       pulse(length, 0.5f, last && cut_last);
     }
+  }
+  // A block's pilot tone and sync pulses, for the data pulses a test feeds itself.
+  void lead_in(const Timings& t = {}, double scale = 1.0) {
+    for (std::size_t i = 0; i < t.pilot_pulses; ++i) pulse(t.pilot * scale);
+    pulse(t.sync1 * scale);
+    pulse(t.sync2 * scale);
   }
   // A pause; after a data block it opens with the millisecond that closes the last pulse.
   void pause_ms(double ms, bool closing = true) {
@@ -170,9 +174,7 @@ TEST(BlockFinder, ABitMisreadOrTwoBitsRunTogetherAreRepairedByTheChecksum) {
   for (const bool merged : {false, true}) {
     BlockFinder finder(Platform::ZXSpectrum, 44100);
     PulseFeed feed(finder);
-    for (int i = 0; i < 3223; ++i) feed.pulse(2168);
-    feed.pulse(667);
-    feed.pulse(735);
+    feed.lead_in();
     for (std::size_t i = 0; i < data.size() * 8; ++i) {
       if (merged && i == zeros) {
         feed.pulse(3 * 855);  // noise hid the two edges inside these two zeros
@@ -208,9 +210,7 @@ TEST(BlockFinder, ARepairTheChecksumCannotChooseIsNotMade) {
   for (const bool second_doubt : {true, false}) {
     BlockFinder finder(Platform::ZXSpectrum, 44100);
     PulseFeed feed(finder);
-    for (int i = 0; i < 3223; ++i) feed.pulse(2168);
-    feed.pulse(667);
-    feed.pulse(735);
+    feed.lead_in();
     for (std::size_t i = 0; i < data.size() * 8; ++i) {
       // A zero a little long enough to read as a one, and a one only just a one.
       double length = bit(i) ? 1710 : 855;
