@@ -54,10 +54,6 @@ Checksum cpc_checksum(std::span<const std::uint8_t> data) {
   return reader.read(bytes) ? Checksum::Ok : Checksum::Failed;
 }
 
-Checksum block_checksum(Platform platform, std::span<const std::uint8_t> data) {
-  return platform == Platform::AmstradCPC ? cpc_checksum(data) : spectrum_checksum(data);
-}
-
 // Bits, first to last, into bytes from the top bit down; the last byte filled from the top.
 std::vector<std::uint8_t> pack_bits(const std::vector<bool>& bits) {
   std::vector<std::uint8_t> bytes((bits.size() + 7) / 8, 0);
@@ -67,9 +63,27 @@ std::vector<std::uint8_t> pack_bits(const std::vector<bool>& bits) {
   return bytes;
 }
 
+// A Spectrum block with bits short of a whole last byte has lost or gained some: its XOR,
+// which holds for half of such readings, says nothing then.
+Checksum block_checksum(Platform platform, const std::vector<bool>& bits) {
+  if (platform == Platform::AmstradCPC) return cpc_checksum(pack_bits(bits));
+  if (bits.size() % 8 != 0) return Checksum::Failed;
+  return spectrum_checksum(pack_bits(bits));
+}
+
 }  // namespace
 
-const char* checksum_name(Checksum checksum) { return checksum == Checksum::Ok ? "ok" : "failed"; }
+const char* checksum_name(Checksum checksum) {
+  switch (checksum) {
+    case Checksum::Ok:
+      return "ok";
+    case Checksum::Failed:
+      return "failed";
+    case Checksum::Likely:
+      break;
+  }
+  return "likely";
+}
 
 BlockFinder::BlockFinder(Platform platform, std::uint32_t sample_rate)
     : platform_(platform), sample_rate_(sample_rate) {}
@@ -350,7 +364,7 @@ bool BlockFinder::end_block() {
     ++counts[one];
   }
   image.data = pack_bits(read);
-  found.checksum = block_checksum(platform_, image.data);
+  found.checksum = block_checksum(platform_, read);
   if (found.checksum == Checksum::Failed && counts[0] > 0 && counts[1] > 0) {
     // Both kinds of bit are known: the most doubtful bits are read otherwise, one or two at a
     // time, and a reading is taken only when its checksum holds.
@@ -364,7 +378,7 @@ bool BlockFinder::end_block() {
     std::size_t passing = 0;
     const auto try_doubts = [&](std::span<const BitDoubt> chosen) {
       std::vector<bool> bits_read = apply_doubts(read, chosen);
-      if (block_checksum(platform_, pack_bits(bits_read)) == Checksum::Failed) return;
+      if (block_checksum(platform_, bits_read) == Checksum::Failed) return;
       if (++passing == 1) passed = std::move(bits_read);
     };
     for (std::size_t i = 0; i < doubts.size(); ++i) try_doubts(std::span(doubts).subspan(i, 1));
@@ -381,8 +395,41 @@ bool BlockFinder::end_block() {
     if (passing == 1) {
       image.data = pack_bits(*passed);
       bits = passed->size();
-      found.checksum = Checksum::Ok;
+      // A CPC segment's CRC passes one wrong reading in 65536; the Spectrum's XOR one in
+      // 256, and dozens were tried.
+      found.checksum = platform_ == Platform::AmstradCPC ? Checksum::Ok : Checksum::Likely;
       found.changed_doubts = changed;
+    }
+  }
+  // A bit or two short of whole bytes: a band limit smears the short sync pulses into the
+  // first data pulses, and the first bits are lost or taken for sync. They are put back each
+  // way, and a reading kept when it alone passes and opens with a flag the ROM writes. That is
+  // as sure as a reading unchanged when the sync as read lasts long enough to have held them;
+  // else the bits may have gone elsewhere, and the XOR's choice is only likely.
+  const std::size_t lost = 8 - bits % 8;
+  if (found.checksum == Checksum::Failed && platform_ == Platform::ZXSpectrum && lost <= 2) {
+    std::optional<std::vector<bool>> passed;
+    std::size_t passing = 0;
+    for (unsigned lead = 0; lead < (1u << lost); ++lead) {
+      std::vector<bool> bits_read(lost);
+      for (std::size_t i = 0; i < lost; ++i) bits_read[i] = (lead >> (lost - 1 - i)) & 1;
+      bits_read.insert(bits_read.end(), read.begin(), read.end());
+      if (block_checksum(platform_, bits_read) == Checksum::Failed) continue;
+      const std::uint8_t flag = pack_bits(bits_read)[0];
+      if (flag != 0x00 && flag != 0xFF) continue;
+      if (++passing == 1) passed = std::move(bits_read);
+    }
+    if (passing == 1) {
+      double sync_time = 0;
+      for (std::size_t i = pilot_count_; i < first_data; ++i) sync_time += block_[i].t_states;
+      const double sync_share = (kRomSyncFirstPulse + kRomSyncSecondPulse) / double{kRomPilotPulse};
+      const double shortest_bit = counts[0] ? 2 * sums[0] / counts[0] : sums[1] / counts[1];
+      const bool held = sync_time - sync_share * pilot_mean_ >=
+                        0.7 * static_cast<double>(lost) * shortest_bit;
+      image.data = pack_bits(*passed);
+      bits = passed->size();
+      found.checksum = held ? Checksum::Ok : Checksum::Likely;
+      found.changed_doubts = lost;
     }
   }
   found.zero = counts[0] ? sums[0] / counts[0] : (counts[1] ? sums[1] / counts[1] / 2 : 0);

@@ -22,9 +22,12 @@ namespace zarvel {
 enum class Checksum {
   Ok,
   Failed,  // the bytes are kept as read
+  // Holds only with doubtful bits read otherwise, a choice among dozens of readings that a
+  // one-byte XOR passes wrongly now and then: the bytes are likely those, not surely.
+  Likely,
 };
 
-// "ok", "failed".
+// "ok", "failed", "likely".
 const char* checksum_name(Checksum checksum);
 
 struct FoundBlock {
@@ -38,8 +41,8 @@ struct FoundBlock {
   std::size_t bits = 0;
   Checksum checksum = Checksum::Failed;
   // Doubtful readings changed because only then the checksum held (0, 1 or 2): a bit read as
-  // the other, or one pair read as two bits. The bytes are then the checksum's choice, which
-  // a one-byte checksum makes now and then wrongly.
+  // the other, one pair read as two bits, or a first bit lost in the sync put back. The bytes
+  // are then the checksum's choice, which a one-byte checksum makes now and then wrongly.
   std::size_t changed_doubts = 0;
   std::string detail;  // the CPC record's line, safe to show
   float level = 0;     // the mean peak of its pilot pulses (of all pulses when kept raw)
