@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "decode/edge_detector.h"
+#include "decode/pulse_store.h"
 #include "tape/tape_writer.h"
 #include "waveform/config.h"
 
@@ -93,7 +94,7 @@ class BlockFinder {
   std::size_t run_count_ = 0;
   std::size_t run_misses_ = 0;  // pulses in a row that strayed from the run
   double run_mean_ = 0;
-  std::vector<Pulse> block_;         // the pulses of the block under way
+  PulseStore block_;                 // the pulses of the block under way
   std::vector<Pulse> held_;          // pulses after a pilot, until they show it has ended
   std::size_t pilot_again_ = 0;      // pilot pulses in a row since it seemed to end
   std::optional<Pulse> long_pulse_;  // inside the bits, until the next pulse tells what it is
