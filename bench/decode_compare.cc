@@ -1,10 +1,17 @@
 // Compares the data blocks of a tape with those decoded from its recording: how many of the
 // original's data blocks (standard, turbo and pure data blocks, and PZX data) come back byte
-// for byte, in order.
-//   zarvel_decode_compare ORIGINAL DECODED   prints "recovered/total", exit 0 when all came back
+// for byte, in order. Given decode's --json report too, it also counts the decoded blocks the
+// report calls "checksum ok" whose bytes are those of no block of the original: the verdicts
+// a user would trust wrongly.
+//   zarvel_decode_compare ORIGINAL DECODED [REPORT.json]
+//     prints "recovered/total", then " wrong-ok" with a report; exit 0 when all came back
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "tape/blocks/pure_data_block.h"
 #include "tape/blocks/record_block.h"
@@ -41,12 +48,26 @@ std::vector<Bytes> data_blocks(const char* name) {
   return out;
 }
 
+// The report's verdict of each decoded data block, in the tape's order (raw stretches are not
+// data blocks of the tape); empty when the report does not read.
+std::vector<bool> ok_verdicts(const char* name) {
+  std::vector<bool> out;
+  std::ifstream in(name);
+  const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  if (doc.is_discarded() || !doc.contains("blocks")) return out;
+  for (const auto& block : doc["blocks"]) {
+    if (block.value("kind", "") == "raw") continue;
+    out.push_back(block.value("checksum", "") == "ok");
+  }
+  return out;
+}
+
 }  // namespace
 }  // namespace zarvel
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: zarvel_decode_compare ORIGINAL DECODED\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: zarvel_decode_compare ORIGINAL DECODED [REPORT.json]\n");
     return 2;
   }
   const auto original = zarvel::data_blocks(argv[1]);
@@ -61,6 +82,16 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::printf("%zu/%zu\n", found, original.size());
+  std::printf("%zu/%zu", found, original.size());
+  if (argc == 4) {
+    const std::vector<bool> ok = zarvel::ok_verdicts(argv[3]);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < decoded.size() && i < ok.size(); ++i) {
+      if (ok[i] && std::find(original.begin(), original.end(), decoded[i]) == original.end())
+        ++wrong;
+    }
+    std::printf(" %zu", wrong);
+  }
+  std::printf("\n");
   return found == original.size() ? 0 : 1;
 }

@@ -2,12 +2,15 @@
 # decode against audio2tape (Debian's fuse-emulator-utils) on the same damaged recordings:
 # zarvel's own WAVs of real tapes, put through a tape-like chain (bench/degrade_main.cc,
 # seeded, so runs repeat; sox and lame for the 8-bit and MP3 rows). Each cell is the data blocks
-# that came back byte for byte, of all the tape has. audio2tape gets 0.5 s of silence before
+# that came back byte for byte, of all the tape has, then in brackets how many blocks decode
+# reported "checksum ok" whose bytes are no block of the tape's (a verdict that misleads).
+# Rows with noise are run with each seed of SEEDS (default 1 2 3 4) and their cells summed over
+# them, as one seed's noise can be kind or unkind to a block. audio2tape gets 0.5 s of silence before
 # and a closing edge after each recording, which it needs (zarvel gets the recording as it is),
 # except in the "cut at both ends" row, where neither gets any.
-# Then the time and peak memory of decode on recordings of 1 and 5 minutes.
-#   bash bench/decode_vs_peers.sh [BUILD_DIR]     (default build/; zarvel, zarvel_degrade and
-#                                                  zarvel_decode_compare must be built there)
+# Then the time and peak memory of decode on recordings of 1, 5 and 15 minutes.
+#   [SEEDS="1 2"] bash bench/decode_vs_peers.sh [BUILD_DIR]   (default build/; zarvel,
+#                          zarvel_degrade and zarvel_decode_compare must be built there)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -17,6 +20,7 @@ compare="$build/bench/zarvel_decode_compare"
 tapes_dir="${ZARVEL_SHARED_TAPES:-../shared/tapes}"
 [ -d "$tapes_dir" ] || tapes_dir=/work/shared/tapes
 tapes=(rotatrix.tzx lifeguard.tzx rana_rama.tzx cpcrogue.cdt)
+read -r -a seeds <<<"${SEEDS:-1 2 3 4}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -58,58 +62,71 @@ pad_for_audio2tape() {
 
 printf '| damage | %s |\n' "$(printf '%s | ' "${tapes[@]}" | sed 's/ | $//')"
 printf '|---|%s\n' "$(printf -- '---|%.0s' "${tapes[@]}")"
+# Adds "a/b" to "c/d" as "a+c/b+d".
+add_counts() {
+  local x="${1:-0/0}" y="$2"
+  echo "$((${x%/*} + ${y%/*}))/$((${x#*/} + ${y#*/}))"
+}
+
 for row in "${rows[@]}"; do
   name="${row%%|*}"
   opts="${row#*|}"
+  row_seeds=(1)
+  case "$opts" in *--snr*) row_seeds=("${seeds[@]}") ;; esac
+  ((${#row_seeds[@]} > 1)) && name="$name, seeds ${row_seeds[*]}"
   cells=()
   for tape in "${tapes[@]}"; do
     base="${tape%.*}"
     ext="${tape##*.}"
     in="$work/$base.wav"
     damaged="$work/damaged.wav"
-    case "$opts" in
-      SOX8) sox -q "$in" -r 22050 -b 8 "$damaged" ;;
-      MP3)
-        if ((have_lame)); then
+    if [ "$opts" = MP3 ] && ((!have_lame)); then
+      cells+=("no lame")
+      continue
+    fi
+    ours="" wrong=0 theirs=""
+    for seed in "${row_seeds[@]}"; do
+      case "$opts" in
+        SOX8) sox -q "$in" -r 22050 -b 8 "$damaged" ;;
+        MP3)
           lame --quiet -b 48 "$in" "$work/damaged.mp3"
           lame --quiet --decode "$work/damaged.mp3" "$damaged"
+          ;;
+        *) "$degrade" "$in" "$damaged" $opts --seed "$seed" ;;
+      esac
+      "$zarvel" decode "$damaged" -o "$work/decoded.$ext" --json >"$work/report.json" 2>/dev/null ||
+        true
+      read -r counts false_ok < <("$compare" "$tapes_dir/$tape" "$work/decoded.$ext" \
+        "$work/report.json" || true)
+      ours="$(add_counts "$ours" "$counts")"
+      wrong=$((wrong + false_ok))
+      if ((have_audio2tape)) && [ "$ext" = tzx ]; then
+        if [ "$opts" != "--cut" ]; then
+          pad_for_audio2tape "$damaged" "$work/padded.wav"
         else
-          cells+=("no lame")
-          continue
+          sox -q "$damaged" -b 16 "$work/padded.wav"
         fi
-        ;;
-      *) "$degrade" "$in" "$damaged" $opts --seed 1 ;;
-    esac
-    "$zarvel" decode "$damaged" -o "$work/decoded.$ext" >/dev/null 2>&1 || true
-    ours="$("$compare" "$tapes_dir/$tape" "$work/decoded.$ext" || true)"
-    theirs="-"
-    if ((have_audio2tape)) && [ "$ext" = tzx ]; then
-      for_them="$damaged"
-      if [ "$opts" != "--cut" ]; then
-        pad_for_audio2tape "$damaged" "$work/padded.wav"
-        for_them="$work/padded.wav"
-      else
-        sox -q "$damaged" -b 16 "$work/padded.wav"
-        for_them="$work/padded.wav"
+        rm -f "$work/theirs.tzx"
+        audio2tape "$work/padded.wav" "$work/theirs.tzx" >/dev/null 2>&1 || true
+        counted="$("$compare" "$tapes_dir/$tape" "$work/theirs.tzx" 2>/dev/null || true)"
+        [ -n "$counted" ] || counted="0/${counts#*/}"
+        theirs="$(add_counts "$theirs" "$counted")"
       fi
-      rm -f "$work/theirs.tzx"
-      audio2tape "$for_them" "$work/theirs.tzx" >/dev/null 2>&1 || true
-      theirs="$("$compare" "$tapes_dir/$tape" "$work/theirs.tzx" 2>/dev/null || true)"
-      [ -n "$theirs" ] || theirs="0"
-    fi
-    cells+=("$ours ($theirs)")
+    done
+    cells+=("$ours [$wrong] (${theirs:--})")
   done
   printf '| %s | %s |\n' "$name" "$(printf '%s | ' "${cells[@]}" | sed 's/ | $//')"
 done
 echo
-echo "Cells: zarvel's data blocks back byte for byte / the tape's (audio2tape's count; - where it"
-echo "cannot take part: CPC tapes)."
+echo "Cells: zarvel's data blocks back byte for byte / the tape's, summed over the row's seeds;"
+echo "[blocks zarvel reported checksum ok whose bytes are no block of the tape's]; (audio2tape's"
+echo "count; - where it cannot take part: CPC tapes)."
 echo
 
-# Speed and memory: the recording of all four tapes, repeated to 1 and 5 minutes.
+# Speed and memory: the recording of the three Spectrum tapes, repeated to 1, 5 and 15 minutes.
 sox -q "$work"/rotatrix.wav "$work"/lifeguard.wav "$work"/rana_rama.wav "$work/all.wav"
-for minutes in 1 5; do
-  sox -q "$work/all.wav" "$work/long.wav" repeat 10 trim 0 "$((minutes * 60))"
+for minutes in 1 5 15; do
+  sox -q "$work/all.wav" "$work/long.wav" repeat 2 trim 0 "$((minutes * 60))"
   /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$zarvel" decode "$work/long.wav" \
     -o "$work/long.tzx" >/dev/null 2>&1 || true
   # time puts a line of its own first when the status is not 0.

@@ -184,12 +184,14 @@ Result<> TapeDecoding::finish(const DecodeSource& source, std::FILE* report, std
   if (auto written = write_file(target_.path, bytes); !written) return written;
 
   // The report.
-  std::size_t failed = 0, raw = 0;
+  std::size_t failed = 0, likely = 0, raw = 0;
   for (const FoundBlock& block : found) {
     if (block.raw()) {
       ++raw;
     } else if (block.checksum == Checksum::Failed) {
       ++failed;
+    } else if (block.checksum == Checksum::Likely) {
+      ++likely;
     }
   }
   const double seconds = static_cast<double>(decoder_.samples()) / source.sample_rate;
@@ -209,6 +211,8 @@ Result<> TapeDecoding::finish(const DecodeSource& source, std::FILE* report, std
       fmt::format("{} data block{} found", data_blocks, data_blocks == 1 ? "" : "s");
   if (failed > 0)
     summary += fmt::format(", {} failed {} checksum", failed, failed == 1 ? "its" : "their");
+  if (likely > 0)
+    summary += fmt::format(", {} only likely right", likely);
   if (raw > 0) summary += fmt::format(", {} stretch{} kept raw", raw, raw == 1 ? "" : "es");
   text += fmt::format("{}; written to {}\n", summary, tape_text(target_.path.string()));
   std::fputs(text.c_str(), report);
@@ -266,7 +270,7 @@ Result<> TapeDecoding::finish(const DecodeSource& source, std::FILE* report, std
   }
 
   if (data_blocks == 0 && raw == 0) return tl::unexpected(Failure{"No blocks found"});
-  if (failed > 0 || raw > 0) return tl::unexpected(Failure{"", kExitFailure});
+  if (failed > 0 || likely > 0 || raw > 0) return tl::unexpected(Failure{"", kExitFailure});
   return {};
 }
 

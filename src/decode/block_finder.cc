@@ -54,10 +54,6 @@ Checksum cpc_checksum(std::span<const std::uint8_t> data) {
   return reader.read(bytes) ? Checksum::Ok : Checksum::Failed;
 }
 
-Checksum block_checksum(Platform platform, std::span<const std::uint8_t> data) {
-  return platform == Platform::AmstradCPC ? cpc_checksum(data) : spectrum_checksum(data);
-}
-
 // Bits, first to last, into bytes from the top bit down; the last byte filled from the top.
 std::vector<std::uint8_t> pack_bits(const std::vector<bool>& bits) {
   std::vector<std::uint8_t> bytes((bits.size() + 7) / 8, 0);
@@ -67,9 +63,27 @@ std::vector<std::uint8_t> pack_bits(const std::vector<bool>& bits) {
   return bytes;
 }
 
+// A Spectrum block with bits short of a whole last byte has lost or gained some: its XOR,
+// which holds for half of such readings, says nothing then.
+Checksum block_checksum(Platform platform, const std::vector<bool>& bits) {
+  if (platform == Platform::AmstradCPC) return cpc_checksum(pack_bits(bits));
+  if (bits.size() % 8 != 0) return Checksum::Failed;
+  return spectrum_checksum(pack_bits(bits));
+}
+
 }  // namespace
 
-const char* checksum_name(Checksum checksum) { return checksum == Checksum::Ok ? "ok" : "failed"; }
+const char* checksum_name(Checksum checksum) {
+  switch (checksum) {
+    case Checksum::Ok:
+      return "ok";
+    case Checksum::Failed:
+      return "failed";
+    case Checksum::Likely:
+      break;
+  }
+  return "likely";
+}
 
 BlockFinder::BlockFinder(Platform platform, std::uint32_t sample_rate)
     : platform_(platform), sample_rate_(sample_rate) {}
@@ -120,14 +134,15 @@ void BlockFinder::search(const Pulse& pulse) {
     run_count_ = 0;
   }
   if (run_count_ >= kMinPilotPulses) {
-    block_.assign(gap_.begin() + static_cast<std::ptrdiff_t>(run_start_), gap_.end());
+    block_.clear();
+    block_.append(gap_.begin() + static_cast<std::ptrdiff_t>(run_start_), gap_.end());
     pilot_count_ = block_.size();
     pilot_mean_ = run_mean_;
     pilot_sum_ = 0;
     peak_sum_ = 0;
-    for (const Pulse& p : block_) {
-      pilot_sum_ += p.t_states;
-      peak_sum_ += p.peak;
+    for (std::size_t i = run_start_; i < gap_.size(); ++i) {
+      pilot_sum_ += gap_[i].t_states;
+      peak_sum_ += gap_[i].peak;
     }
     flush_gap(run_start_, static_cast<float>(peak_sum_ / static_cast<double>(pilot_count_)));
     gap_.clear();
@@ -178,13 +193,13 @@ void BlockFinder::pilot(const Pulse& pulse) {
   if (t > 0.1 * pilot_mean_ && t < 2.0 * pilot_mean_ && !pulse.unterminated) {
     held_.push_back(pulse);
     if (held_.size() < 3 && !sync_then_one) return;
-    block_.insert(block_.end(), held_.begin(), held_.end());
+    block_.append(held_.begin(), held_.end());
     held_.clear();
     pilot_again_ = 0;
     state_ = State::Data;
     return;
   }
-  block_.insert(block_.end(), held_.begin(), held_.end());
+  block_.append(held_.begin(), held_.end());
   held_.clear();
   abandon(pulse);
 }
@@ -195,7 +210,7 @@ void BlockFinder::data(const Pulse& pulse) {
   if (pulse.unterminated && after_pilot % 2 == 1) {
     // The recording ends inside the last bit's second pulse: it is taken as long as the first.
     // A longer one is the quiet after a closing pulse.
-    const double partner = block_.back().t_states;
+    const double partner = block_.t_states(block_.size() - 1);
     if (t >= 0.5 * partner && t <= 1.3 * partner) {
       Pulse closed = pulse;
       closed.t_states = partner;
@@ -235,8 +250,8 @@ void BlockFinder::data(const Pulse& pulse) {
     pilot_again_ = near(t, pilot_mean_, kPilotFit) ? pilot_again_ + 1 : 0;
     if (pilot_again_ >= 8 && after_pilot < 16) {
       for (std::size_t i = pilot_count_; i < block_.size(); ++i) {
-        pilot_sum_ += block_[i].t_states;
-        peak_sum_ += block_[i].peak;
+        pilot_sum_ += block_.t_states(i);
+        peak_sum_ += block_.peak(i);
       }
       pilot_count_ = block_.size();
       pilot_again_ = 0;
@@ -254,7 +269,7 @@ void BlockFinder::data(const Pulse& pulse) {
 
 void BlockFinder::abandon(const Pulse& pulse) {
   state_ = State::Search;
-  gap_ = std::move(block_);
+  gap_ = block_.pulses();
   block_.clear();
   run_count_ = 0;
   search(pulse);
@@ -264,11 +279,11 @@ namespace {
 
 // How unequal the two pulses of each bit are, on average over the first bits from `first`: a
 // bit's pulses are equal, so the right start gives the least.
-double pair_mismatch(const std::vector<Pulse>& pulses, std::size_t first) {
+double pair_mismatch(const PulseStore& pulses, std::size_t first) {
   double sum = 0;
   std::size_t count = 0;
   for (std::size_t i = first; i + 1 < pulses.size() && count < 64; i += 2, ++count) {
-    const double a = pulses[i].t_states, b = pulses[i + 1].t_states;
+    const double a = pulses.t_states(i), b = pulses.t_states(i + 1);
     sum += std::fabs(a - b) / (a + b);
   }
   return count ? sum / static_cast<double>(count) : 1.0;
@@ -294,16 +309,17 @@ bool BlockFinder::end_block() {
   data_pulses -= data_pulses % 2;  // a lone last pulse is no bit
   std::size_t bits = data_pulses / 2;
   const auto give_up = [&] {
-    std::vector<Pulse> pulses = std::move(block_);
+    gap_ = block_.pulses();
     block_.clear();
-    gap_ = std::move(pulses);
     run_count_ = 0;
     return false;
   };
   if (bits < 8) return give_up();
-  std::vector<double> pairs(bits);
+  // Sums of whole T-states, which a float holds exactly: half the memory of doubles.
+  std::vector<float> pairs(bits);
   for (std::size_t i = 0; i < bits; ++i) {
-    pairs[i] = block_[first_data + 2 * i].t_states + block_[first_data + 2 * i + 1].t_states;
+    pairs[i] = static_cast<float>(block_.t_states(first_data + 2 * i) +
+                                  block_.t_states(first_data + 2 * i + 1));
   }
   // Two classes of bit, split where the lengths divide; with one class only, the pilot says
   // which (the ROM's and the CPC's zero bits last less than 1.2 pilot pulses, their ones more).
@@ -315,7 +331,7 @@ bool BlockFinder::end_block() {
     for (int round = 0; round < 8; ++round) {
       double sums[2] = {0, 0};
       std::size_t counts[2] = {0, 0};
-      for (const double pair : pairs) {
+      for (const float pair : pairs) {
         const int one = pair >= threshold ? 1 : 0;
         sums[one] += pair;
         ++counts[one];
@@ -330,8 +346,8 @@ bool BlockFinder::end_block() {
   // edge and what follows it, smeared by the recording.
   while (bits > 8) {
     const std::size_t i = bits - 1;
-    const double a = block_[first_data + 2 * i].t_states,
-                 b = block_[first_data + 2 * i + 1].t_states;
+    const double a = block_.t_states(first_data + 2 * i),
+                 b = block_.t_states(first_data + 2 * i + 1);
     const double centre = centres[pairs[i] >= threshold ? 1 : 0];
     if (std::fabs(pairs[i] - centre) <= 0.3 * centre && std::fabs(a - b) <= 0.3 * (a + b)) break;
     --bits;
@@ -350,12 +366,12 @@ bool BlockFinder::end_block() {
     ++counts[one];
   }
   image.data = pack_bits(read);
-  found.checksum = block_checksum(platform_, image.data);
+  found.checksum = block_checksum(platform_, read);
   if (found.checksum == Checksum::Failed && counts[0] > 0 && counts[1] > 0) {
     // Both kinds of bit are known: the most doubtful bits are read otherwise, one or two at a
     // time, and a reading is taken only when its checksum holds.
     std::vector<double> lengths(data_pulses);
-    for (std::size_t i = 0; i < data_pulses; ++i) lengths[i] = block_[first_data + i].t_states;
+    for (std::size_t i = 0; i < data_pulses; ++i) lengths[i] = block_.t_states(first_data + i);
     const std::vector<BitDoubt> doubts =
         bit_doubts(lengths, 2 * sums[0] / counts[0], 2 * sums[1] / counts[1], read, kMostDoubts);
     // A reading is taken only when it is the one of its size whose checksum holds: two that
@@ -364,7 +380,7 @@ bool BlockFinder::end_block() {
     std::size_t passing = 0;
     const auto try_doubts = [&](std::span<const BitDoubt> chosen) {
       std::vector<bool> bits_read = apply_doubts(read, chosen);
-      if (block_checksum(platform_, pack_bits(bits_read)) == Checksum::Failed) return;
+      if (block_checksum(platform_, bits_read) == Checksum::Failed) return;
       if (++passing == 1) passed = std::move(bits_read);
     };
     for (std::size_t i = 0; i < doubts.size(); ++i) try_doubts(std::span(doubts).subspan(i, 1));
@@ -381,25 +397,58 @@ bool BlockFinder::end_block() {
     if (passing == 1) {
       image.data = pack_bits(*passed);
       bits = passed->size();
-      found.checksum = Checksum::Ok;
+      // A CPC segment's CRC passes one wrong reading in 65536; the Spectrum's XOR one in
+      // 256, and dozens were tried.
+      found.checksum = platform_ == Platform::AmstradCPC ? Checksum::Ok : Checksum::Likely;
       found.changed_doubts = changed;
+    }
+  }
+  // A bit or two short of whole bytes: a band limit smears the short sync pulses into the
+  // first data pulses, and the first bits are lost or taken for sync. They are put back each
+  // way, and a reading kept when it alone passes and opens with a flag the ROM writes. That is
+  // as sure as a reading unchanged when the sync as read lasts long enough to have held them;
+  // else the bits may have gone elsewhere, and the XOR's choice is only likely.
+  const std::size_t lost = 8 - bits % 8;
+  if (found.checksum == Checksum::Failed && platform_ == Platform::ZXSpectrum && lost <= 2) {
+    std::optional<std::vector<bool>> passed;
+    std::size_t passing = 0;
+    for (unsigned lead = 0; lead < (1u << lost); ++lead) {
+      std::vector<bool> bits_read(lost);
+      for (std::size_t i = 0; i < lost; ++i) bits_read[i] = (lead >> (lost - 1 - i)) & 1;
+      bits_read.insert(bits_read.end(), read.begin(), read.end());
+      if (block_checksum(platform_, bits_read) == Checksum::Failed) continue;
+      const std::uint8_t flag = pack_bits(bits_read)[0];
+      if (flag != 0x00 && flag != 0xFF) continue;
+      if (++passing == 1) passed = std::move(bits_read);
+    }
+    if (passing == 1) {
+      double sync_time = 0;
+      for (std::size_t i = pilot_count_; i < first_data; ++i) sync_time += block_.t_states(i);
+      const double sync_share = (kRomSyncFirstPulse + kRomSyncSecondPulse) / double{kRomPilotPulse};
+      const double shortest_bit = counts[0] ? 2 * sums[0] / counts[0] : sums[1] / counts[1];
+      const bool held = sync_time - sync_share * pilot_mean_ >=
+                        0.7 * static_cast<double>(lost) * shortest_bit;
+      image.data = pack_bits(*passed);
+      bits = passed->size();
+      found.checksum = held ? Checksum::Ok : Checksum::Likely;
+      found.changed_doubts = lost;
     }
   }
   found.zero = counts[0] ? sums[0] / counts[0] : (counts[1] ? sums[1] / counts[1] / 2 : 0);
   found.one = counts[1] ? sums[1] / counts[1] : found.zero * 2;
   found.pilot = pilot_sum_ / static_cast<double>(pilot_count_);
   // Sync pulses smeared into the pilot's last pulse count as standard ones.
-  found.sync1 = sync > 0 ? block_[pilot_count_].t_states : kRomSyncFirstPulse;
-  found.sync2 = sync > 1 ? block_[pilot_count_ + 1].t_states : kRomSyncSecondPulse;
+  found.sync1 = sync > 0 ? block_.t_states(pilot_count_) : kRomSyncFirstPulse;
+  found.sync2 = sync > 1 ? block_.t_states(pilot_count_ + 1) : kRomSyncSecondPulse;
   found.pilot_pulses = pilot_count_;
   found.bits = bits;
   found.level = static_cast<float>(peak_sum_ / static_cast<double>(pilot_count_));
-  found.start_seconds = block_.front().start / kClockHz;
-  const Pulse& last = block_[first_data + data_pulses - 1];
-  found.end_seconds = (last.start + last.t_states) / kClockHz;
+  found.start_seconds = block_.start(0) / kClockHz;
+  const double end = block_.start(first_data + data_pulses);
+  found.end_seconds = end / kClockHz;
 
   image.used_bits = static_cast<std::uint8_t>(bits % 8 == 0 ? 8 : bits % 8);
-  image.first_level_high = block_.front().high;
+  image.first_level_high = block_.high(0);
   image.pilot = t_states_field(found.pilot);
   image.sync1 = t_states_field(found.sync1);
   image.sync2 = t_states_field(found.sync2);
@@ -429,13 +478,13 @@ bool BlockFinder::end_block() {
   blocks_.push_back(std::move(found));
   // The pulses after the last bit are quiet time of the pause that follows.
   double tail = 0;
-  for (std::size_t i = first_data + data_pulses; i < block_.size(); ++i) tail += block_[i].t_states;
+  for (std::size_t i = first_data + data_pulses; i < block_.size(); ++i) tail += block_.t_states(i);
   gap_.clear();
   if (tail > 0) {
     gap_.push_back(Pulse{.t_states = tail,
-                         .high = block_.back().high,
+                         .high = block_.high(block_.size() - 1),
                          .peak = 0,
-                         .start = block_[first_data + data_pulses].start});
+                         .start = end});
   }
   block_.clear();
   run_count_ = 0;
@@ -501,9 +550,9 @@ void BlockFinder::finish() {
     end_block();
     if (last) search(*last);
   } else if (state_ != State::Search) {
-    block_.insert(block_.end(), held_.begin(), held_.end());
+    block_.append(held_.begin(), held_.end());
     held_.clear();
-    gap_ = std::move(block_);
+    gap_ = block_.pulses();
     block_.clear();
   }
   state_ = State::Search;

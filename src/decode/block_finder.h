@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "decode/edge_detector.h"
+#include "decode/pulse_store.h"
 #include "tape/tape_writer.h"
 #include "waveform/config.h"
 
@@ -22,9 +23,12 @@ namespace zarvel {
 enum class Checksum {
   Ok,
   Failed,  // the bytes are kept as read
+  // Holds only with doubtful bits read otherwise, a choice among dozens of readings that a
+  // one-byte XOR passes wrongly now and then: the bytes are likely those, not surely.
+  Likely,
 };
 
-// "ok", "failed".
+// "ok", "failed", "likely".
 const char* checksum_name(Checksum checksum);
 
 struct FoundBlock {
@@ -38,8 +42,8 @@ struct FoundBlock {
   std::size_t bits = 0;
   Checksum checksum = Checksum::Failed;
   // Doubtful readings changed because only then the checksum held (0, 1 or 2): a bit read as
-  // the other, or one pair read as two bits. The bytes are then the checksum's choice, which
-  // a one-byte checksum makes now and then wrongly.
+  // the other, one pair read as two bits, or a first bit lost in the sync put back. The bytes
+  // are then the checksum's choice, which a one-byte checksum makes now and then wrongly.
   std::size_t changed_doubts = 0;
   std::string detail;  // the CPC record's line, safe to show
   float level = 0;     // the mean peak of its pilot pulses (of all pulses when kept raw)
@@ -90,7 +94,7 @@ class BlockFinder {
   std::size_t run_count_ = 0;
   std::size_t run_misses_ = 0;  // pulses in a row that strayed from the run
   double run_mean_ = 0;
-  std::vector<Pulse> block_;         // the pulses of the block under way
+  PulseStore block_;                 // the pulses of the block under way
   std::vector<Pulse> held_;          // pulses after a pilot, until they show it has ended
   std::size_t pilot_again_ = 0;      // pilot pulses in a row since it seemed to end
   std::optional<Pulse> long_pulse_;  // inside the bits, until the next pulse tells what it is

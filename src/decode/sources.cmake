@@ -5,5 +5,6 @@ list(APPEND ZARVEL_SOURCES
   src/decode/edge_detector.cc
   src/decode/filters.cc
   src/decode/glitch_filter.cc
+  src/decode/pulse_store.cc
   src/decode/recording.cc
 )

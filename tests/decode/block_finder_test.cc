@@ -194,7 +194,8 @@ TEST(BlockFinder, ABitMisreadOrTwoBitsRunTogetherAreRepairedByTheChecksum) {
     finder.finish();
     ASSERT_EQ(finder.blocks().size(), 1u) << merged;
     EXPECT_EQ(data_of(finder.blocks()[0]).data, data) << merged;
-    EXPECT_EQ(finder.blocks()[0].checksum, Checksum::Ok) << merged;
+    // The XOR's choice among many readings: likely, not sure.
+    EXPECT_EQ(finder.blocks()[0].checksum, Checksum::Likely) << merged;
     EXPECT_EQ(finder.blocks()[0].changed_doubts, 1u) << merged;
   }
 }
@@ -223,10 +224,71 @@ TEST(BlockFinder, ARepairTheChecksumCannotChooseIsNotMade) {
     finder.finish();
     ASSERT_EQ(finder.blocks().size(), 1u);
     const FoundBlock& block = finder.blocks()[0];
-    EXPECT_EQ(block.checksum, second_doubt ? Checksum::Failed : Checksum::Ok) << second_doubt;
+    EXPECT_EQ(block.checksum, second_doubt ? Checksum::Failed : Checksum::Likely) << second_doubt;
     EXPECT_EQ(block.changed_doubts, second_doubt ? 0u : 1u) << second_doubt;
     if (!second_doubt) {
       EXPECT_EQ(data_of(block).data, data);
+    }
+  }
+}
+
+// A band limit smears the short sync pulses into the first data pulse, and the first bit is
+// lost; or a stray bit follows the last byte. A reading short of whole bytes is never ok by its
+// XOR (which holds for half of them): a lost first bit is put back when only one way passes
+// and opens with a flag the ROM writes, ok when the sync as read had room for it.
+TEST(BlockFinder, AReadingShortOfWholeBytesIsOkOnlyWithItsFirstBitPutBack) {
+  const Bytes header =
+      testing::spectrum_block(0x00, testing::spectrum_header_body(3, "ulf2.c", 3383, 50000, 0));
+  const Bytes body = testing::spectrum_block(0xFF, Bytes{0x11, 0x22, 0x33});
+  const Bytes no_flag = testing::spectrum_block(0x42, Bytes{0x11, 0x22, 0x33});
+  const struct {
+    const char* name;
+    const Bytes& data;
+    bool smeared_sync;  // the sync pulses and the first data pulse sound as one
+    bool first_lost;    // the first bit sounds not at all after a sync as written
+    bool stray_zero;    // a zero bit after the last byte
+    Checksum checksum;
+  } cases[] = {
+      {"header's first zero in the sync", header, true, false, false, Checksum::Ok},
+      {"data's first one in the sync", body, true, false, false, Checksum::Ok},
+      {"a flag no ROM block has", no_flag, true, false, false, Checksum::Failed},
+      // Nothing shows where the bit went: the XOR's choice.
+      {"header's first zero lost", header, false, true, false, Checksum::Likely},
+      {"a stray zero after the last byte", body, false, false, true, Checksum::Failed},
+  };
+  for (const auto& c : cases) {
+    const auto bit = [&](std::size_t i) { return (c.data[i / 8] >> (7 - i % 8)) & 1; };
+    BlockFinder finder(Platform::ZXSpectrum, 44100);
+    PulseFeed feed(finder);
+    for (int i = 0; i < 3223; ++i) feed.pulse(2168);
+    const double first = bit(0) ? 1710 : 855;
+    if (c.smeared_sync) {
+      // The smear moves the edge before it too.
+      feed.pulse(2168 - 300);
+      feed.pulse(667 + 735 + first + 300);
+    } else {
+      feed.pulse(667);
+      feed.pulse(735);
+      if (!c.first_lost) feed.pulse(first);
+    }
+    if (!c.first_lost) feed.pulse(first);
+    for (std::size_t i = 1; i < c.data.size() * 8; ++i) {
+      feed.pulse(bit(i) ? 1710 : 855);
+      feed.pulse(bit(i) ? 1710 : 855);
+    }
+    if (c.stray_zero) {
+      feed.pulse(855);
+      feed.pulse(855);
+    }
+    feed.pause_ms(500);
+    finder.finish();
+    ASSERT_EQ(finder.blocks().size(), 1u) << c.name;
+    const FoundBlock& block = finder.blocks()[0];
+    EXPECT_EQ(block.checksum, c.checksum) << c.name;
+    if (c.checksum != Checksum::Failed) {
+      EXPECT_EQ(data_of(block).data, c.data) << c.name;
+      EXPECT_TRUE(data_of(block).standard) << c.name;
+      EXPECT_GT(block.changed_doubts, 0u) << c.name;  // the bits put back are told
     }
   }
 }
