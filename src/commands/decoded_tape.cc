@@ -61,6 +61,26 @@ std::string repair_text(const FoundBlock& block) {
                      block.changed_doubts == 1 ? "" : "s");
 }
 
+}  // namespace
+
+FoundCounts count_found(std::span<const FoundBlock> found) {
+  FoundCounts counts;
+  for (const FoundBlock& block : found) {
+    if (block.raw()) {
+      ++counts.raw;
+    } else if (block.checksum == Checksum::Failed) {
+      ++counts.failed;
+    } else if (block.checksum == Checksum::Likely) {
+      ++counts.likely;
+    } else {
+      ++counts.ok;
+    }
+  }
+  return counts;
+}
+
+namespace {
+
 std::string block_line(std::size_t number, const FoundBlock& block) {
   if (const auto* pulses = std::get_if<PulsesImage>(&block.image)) {
     return fmt::format(
@@ -184,16 +204,8 @@ Result<> TapeDecoding::finish(const DecodeSource& source, std::FILE* report, std
   if (auto written = write_file(target_.path, bytes); !written) return written;
 
   // The report.
-  std::size_t failed = 0, likely = 0, raw = 0;
-  for (const FoundBlock& block : found) {
-    if (block.raw()) {
-      ++raw;
-    } else if (block.checksum == Checksum::Failed) {
-      ++failed;
-    } else if (block.checksum == Checksum::Likely) {
-      ++likely;
-    }
-  }
+  const FoundCounts counts = count_found(found);
+  const std::size_t failed = counts.failed, likely = counts.likely, raw = counts.raw;
   const double seconds = static_cast<double>(decoder_.samples()) / source.sample_rate;
   const std::optional<bool> inverted = decoder_.finder().inverted();
   const char* polarity = !inverted ? "unknown" : *inverted ? "inverted" : "as recorded";
@@ -206,13 +218,12 @@ Result<> TapeDecoding::finish(const DecodeSource& source, std::FILE* report, std
     text += block_line(i + 1, found[i]) + "\n";
     if (!found[i].detail.empty()) text += fmt::format("{:11}{}\n", "", found[i].detail);
   }
-  const std::size_t data_blocks = found.size() - raw;
+  const std::size_t data_blocks = counts.data_blocks();
   std::string summary =
       fmt::format("{} data block{} found", data_blocks, data_blocks == 1 ? "" : "s");
   if (failed > 0)
     summary += fmt::format(", {} failed {} checksum", failed, failed == 1 ? "its" : "their");
-  if (likely > 0)
-    summary += fmt::format(", {} only likely right", likely);
+  if (likely > 0) summary += fmt::format(", {} only likely right", likely);
   if (raw > 0) summary += fmt::format(", {} stretch{} kept raw", raw, raw == 1 ? "" : "es");
   text += fmt::format("{}; written to {}\n", summary, tape_text(target_.path.string()));
   std::fputs(text.c_str(), report);

@@ -36,6 +36,13 @@ std::string decode_time_text(double seconds);
 // "standard", "turbo" or "raw".
 const char* found_kind_name(const FoundBlock& block);
 
+// The found blocks by verdict, as the report and the record view count them.
+struct FoundCounts {
+  std::size_t ok = 0, likely = 0, failed = 0, raw = 0;
+  std::size_t data_blocks() const { return ok + likely + failed; }
+};
+FoundCounts count_found(std::span<const FoundBlock> found);
+
 // The facts the report opens with.
 struct DecodeSource {
   std::string name;  // shown as typed

@@ -97,13 +97,7 @@ class Capture {
     frame.in_state = duration_of(recorded_ - state_since_, rate);
     const std::vector<FoundBlock>& found = decoder.finder().blocks();
     frame.found = found.size();
-    for (const FoundBlock& block : found) {
-      if (block.raw()) {
-        ++frame.raw;
-      } else if (block.checksum == Checksum::Failed) {
-        ++frame.failed;
-      }
-    }
+    frame.counts = count_found(found);
     if (!found.empty()) frame.last = found_summary(found.size(), found.back());
     return frame;
   }

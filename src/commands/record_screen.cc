@@ -29,16 +29,21 @@ std::string state_text(const RecordFrame& frame, std::size_t next) {
 }
 
 Line counts_line(const RecordFrame& frame, bool compact) {
-  const std::size_t ok = frame.found - frame.failed - frame.raw;
-  const Style bad = frame.failed + frame.raw > 0 ? bold(yellow()) : Style{};
+  const FoundCounts& counts = frame.counts;
+  const Style bad = counts.likely + counts.failed + counts.raw > 0 ? bold(yellow()) : Style{};
+  // "Likely" only when there are such blocks: a checksum that held only with doubtful bits
+  // changed is not an ok to count with the others.
+  const std::string likely =
+      counts.likely > 0 ? fmt::format("{} likely, ", counts.likely) : std::string();
   if (compact) {
-    return Line{Span{fmt::format("Found {}: {} ok, ", frame.found, ok), {}},
-                Span{fmt::format("{} failed, {} raw", frame.failed, frame.raw), bad}};
+    return Line{Span{fmt::format("Found {}: {} ok, ", frame.found, counts.ok), {}},
+                Span{fmt::format("{}{} failed, {} raw", likely, counts.failed, counts.raw), bad}};
   }
-  return Line{Span{"Found:    ", {}},
-              Span{fmt::format("{} block{}", frame.found, frame.found == 1 ? "" : "s"), bold()},
-              Span{fmt::format(": {} ok, ", ok), {}},
-              Span{fmt::format("{} failed, {} kept raw", frame.failed, frame.raw), bad}};
+  return Line{
+      Span{"Found:    ", {}},
+      Span{fmt::format("{} block{}", frame.found, frame.found == 1 ? "" : "s"), bold()},
+      Span{fmt::format(": {} ok, ", counts.ok), {}},
+      Span{fmt::format("{}{} failed, {} kept raw", likely, counts.failed, counts.raw), bad}};
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/decoded_tape.h"
 #include "decode/block_finder.h"
 #include "terminal/buffer.h"
 #include "terminal/style.h"
@@ -27,8 +28,7 @@ struct RecordFrame {
   std::string state = "searching";  // the finder's, as BlockFinder::state_name() gives it
   Duration in_state{0};             // since the finder took up that state
   std::size_t found = 0;            // blocks found, raw stretches included
-  std::size_t failed = 0;           // of them, failed their checksum
-  std::size_t raw = 0;              // of them, kept raw
+  FoundCounts counts;               // of them, by verdict
   std::string last;                 // the latest found block, as `found_summary` gives it
 };
 

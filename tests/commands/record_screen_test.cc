@@ -25,8 +25,7 @@ RecordFrame busy_frame() {
   frame.state = "pilot";
   frame.in_state = milliseconds(800);
   frame.found = 4;
-  frame.failed = 1;
-  frame.raw = 1;
+  frame.counts = {.ok = 2, .failed = 1, .raw = 1};
   frame.last = "004 standard   6914 bytes, checksum ok";
   return frame;
 }
@@ -113,6 +112,23 @@ TEST(RecordView, BelowFortyColumnsIsCutFromTheRightWithTheTimeFirst) {
     EXPECT_EQ(buffer.row_text(2).substr(0, 3 + 6), "│0:07.4");
     EXPECT_EQ(buffer.at(width - 1, 2).symbol, "│");
     EXPECT_EQ(buffer.row_text(3).substr(0, 3 + 9), "│Block 005");
+  }
+}
+
+// A block whose checksum held only with doubtful bits changed is counted apart from the ok
+// ones, in both forms of the row.
+TEST(RecordView, LikelyBlocksAreNotCountedOk) {
+  RecordFrame frame = busy_frame();
+  frame.found = 5;
+  frame.counts.likely = 1;
+  for (const auto& [width, counts] :
+       {std::pair<std::size_t, std::string>{132,
+                                            "Found:    5 blocks: 2 ok, 1 likely, 1 failed, "
+                                            "1 kept raw"},
+        std::pair<std::size_t, std::string>{50, "Found 5: 2 ok, 1 likely, 1 failed, 1 raw"}}) {
+    Buffer buffer(width, kRecordViewRows);
+    render_record_frame(buffer, record_title("in", "t.tzx"), frame);
+    EXPECT_NE(buffer.row_text(4).find(counts), std::string::npos) << buffer.row_text(4);
   }
 }
 
