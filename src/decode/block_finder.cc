@@ -135,14 +135,14 @@ void BlockFinder::search(const Pulse& pulse) {
   }
   if (run_count_ >= kMinPilotPulses) {
     block_.clear();
-    block_.append(gap_.begin() + static_cast<std::ptrdiff_t>(run_start_), gap_.end());
+    block_.append(gap_, run_start_);
     pilot_count_ = block_.size();
     pilot_mean_ = run_mean_;
     pilot_sum_ = 0;
     peak_sum_ = 0;
     for (std::size_t i = run_start_; i < gap_.size(); ++i) {
-      pilot_sum_ += gap_[i].t_states;
-      peak_sum_ += gap_[i].peak;
+      pilot_sum_ += gap_.t_states(i);
+      peak_sum_ += gap_.peak(i);
     }
     flush_gap(run_start_, static_cast<float>(peak_sum_ / static_cast<double>(pilot_count_)));
     gap_.clear();
@@ -153,7 +153,7 @@ void BlockFinder::search(const Pulse& pulse) {
   if (gap_.size() > kMaxGapPulses) {
     const std::size_t keep_from = run_count_ > 0 ? run_start_ : gap_.size();
     flush_gap(keep_from, 0);
-    gap_.erase(gap_.begin(), gap_.begin() + static_cast<std::ptrdiff_t>(keep_from));
+    gap_.erase_front(keep_from);
     run_start_ = 0;
   }
 }
@@ -269,7 +269,7 @@ void BlockFinder::data(const Pulse& pulse) {
 
 void BlockFinder::abandon(const Pulse& pulse) {
   state_ = State::Search;
-  gap_ = block_.pulses();
+  std::swap(gap_, block_);
   block_.clear();
   run_count_ = 0;
   search(pulse);
@@ -309,7 +309,7 @@ bool BlockFinder::end_block() {
   data_pulses -= data_pulses % 2;  // a lone last pulse is no bit
   std::size_t bits = data_pulses / 2;
   const auto give_up = [&] {
-    gap_ = block_.pulses();
+    std::swap(gap_, block_);
     block_.clear();
     run_count_ = 0;
     return false;
@@ -370,10 +370,8 @@ bool BlockFinder::end_block() {
   if (found.checksum == Checksum::Failed && counts[0] > 0 && counts[1] > 0) {
     // Both kinds of bit are known: the most doubtful bits are read otherwise, one or two at a
     // time, and a reading is taken only when its checksum holds.
-    std::vector<double> lengths(data_pulses);
-    for (std::size_t i = 0; i < data_pulses; ++i) lengths[i] = block_.t_states(first_data + i);
-    const std::vector<BitDoubt> doubts =
-        bit_doubts(lengths, 2 * sums[0] / counts[0], 2 * sums[1] / counts[1], read, kMostDoubts);
+    const std::vector<BitDoubt> doubts = bit_doubts(
+        block_, first_data, 2 * sums[0] / counts[0], 2 * sums[1] / counts[1], read, kMostDoubts);
     // A reading is taken only when it is the one of its size whose checksum holds: two that
     // both pass leave the choice to chance, and the block stays failed.
     std::optional<std::vector<bool>> passed;
@@ -504,11 +502,11 @@ void BlockFinder::flush_gap(std::size_t end, float next_level) {
   if (end == 0) return;
   float reference = std::max(next_level, blocks_.empty() ? 0.0f : blocks_.back().level);
   if (reference == 0) {
-    for (std::size_t i = 0; i < end; ++i) reference = std::max(reference, gap_[i].peak);
+    for (std::size_t i = 0; i < end; ++i) reference = std::max(reference, gap_.peak(i));
   }
   std::size_t first = end, last = 0, strong = 0;
   for (std::size_t i = 0; i < end; ++i) {
-    if (gap_[i].peak >= kStrong * reference && !gap_[i].unterminated) {
+    if (gap_.peak(i) >= kStrong * reference && !gap_.unterminated(i)) {
       first = std::min(first, i);
       last = i;
       ++strong;
@@ -517,27 +515,29 @@ void BlockFinder::flush_gap(std::size_t end, float next_level) {
   // Noise in a pause has a few loud peaks among many weak ones; a signal is loud throughout.
   if (strong < kMinRawPulses || 2 * strong < last + 1 - first) {
     double quiet = 0;
-    for (std::size_t i = 0; i < end; ++i) quiet += gap_[i].t_states;
+    for (std::size_t i = 0; i < end; ++i) quiet += gap_.t_states(i);
     add_pause(quiet);
     return;
   }
   double before = 0, after = 0;
-  for (std::size_t i = 0; i < first; ++i) before += gap_[i].t_states;
-  for (std::size_t i = last + 1; i < end; ++i) after += gap_[i].t_states;
+  for (std::size_t i = 0; i < first; ++i) before += gap_.t_states(i);
+  for (std::size_t i = last + 1; i < end; ++i) after += gap_.t_states(i);
   add_pause(before);
   FoundBlock found;
   PulsesImage image;
   image.sample_rate = sample_rate_;
-  image.first_level_high = gap_[first].high;
-  double peaks = 0;
+  image.first_level_high = gap_.high(first);
+  double peaks = 0, length = 0;
   for (std::size_t i = first; i <= last; ++i) {
+    length += gap_.t_states(i);
     image.pulses.push_back(
-        static_cast<std::uint32_t>(std::clamp(std::lround(gap_[i].t_states), 1L, 0x7FFFFFFFL)));
-    peaks += gap_[i].peak;
+        static_cast<std::uint32_t>(std::clamp(std::lround(gap_.t_states(i)), 1L, 0x7FFFFFFFL)));
+    peaks += gap_.peak(i);
   }
   found.level = static_cast<float>(peaks / static_cast<double>(last + 1 - first));
-  found.start_seconds = gap_[first].start / kClockHz;
-  found.end_seconds = (gap_[last].start + gap_[last].t_states) / kClockHz;
+  const double start = gap_.start(first);
+  found.start_seconds = start / kClockHz;
+  found.end_seconds = (start + length) / kClockHz;
   found.image = std::move(image);
   blocks_.push_back(std::move(found));
   add_pause(after);
@@ -552,7 +552,7 @@ void BlockFinder::finish() {
   } else if (state_ != State::Search) {
     block_.append(held_.begin(), held_.end());
     held_.clear();
-    gap_ = block_.pulses();
+    std::swap(gap_, block_);
     block_.clear();
   }
   state_ = State::Search;
