@@ -289,6 +289,63 @@ double pair_mismatch(const PulseStore& pulses, std::size_t first) {
   return count ? sum / static_cast<double>(count) : 1.0;
 }
 
+// Where a band limit and noise have moved the edges about the sync, its two short pulses may
+// be smeared into the last pilot pulse or the first data pulse, and a noisy one bit may pass
+// for pilot. The pilot's end is then found by the pulses' lengths around it: pilot pulses
+// until `split.pilot`, a sync stretch lasting `sync` (with a pilot pulse it may have
+// swallowed, and, with `split.first`, the first data pulse as well), bits of the classes
+// `centres` from `split.data` on. Each pulse from `from` to `to` costs how far it is off, so
+// that splits are compared over the same pulses.
+constexpr double kNoFit = 1e9;
+// A sync stretch further than this (in pilot pulses) from a sync's length is none.
+constexpr double kMostSyncOff = 0.3;
+
+struct PilotSplit {
+  std::size_t pilot = 0, data = 0;
+  double first = 0;  // the first data pulse's length, when the stretch's last pulse holds it
+};
+
+double split_cost(const PulseStore& pulses, std::size_t from, std::size_t to, PilotSplit& split,
+                  bool holds_first, double pilot, double sync, const double centres[2]) {
+  double cost = 0;
+  for (std::size_t i = from; i < split.pilot; ++i) {
+    // Noise moves a pilot pulse a tenth or so; a one bit's pulse is a fifth short.
+    const double off = std::fabs(pulses.t_states(i) - pilot) / (0.15 * pilot);
+    cost += std::min(1.0, off * off);
+  }
+  double stretch = 0;
+  for (std::size_t i = split.pilot; i < split.data; ++i) stretch += pulses.t_states(i);
+  const double spread = centres[1] - centres[0];
+  const auto bit_cost = [&](double a, double b) {
+    const double off = std::min(std::fabs(a + b - centres[0]), std::fabs(a + b - centres[1]));
+    return std::min(1.0, off / spread) + std::fabs(a - b) / (a + b);
+  };
+  std::size_t bits_from = split.data;
+  split.first = 0;
+  if (holds_first) {
+    if (split.data == split.pilot || split.data + 1 >= to) return kNoFit;
+    // The first data pulse as long as its partner, the rest sync (and a pilot pulse).
+    const double partner = pulses.t_states(split.data);
+    const double rest = stretch - partner;
+    const double off = std::min(std::fabs(rest - sync), std::fabs(rest - sync - pilot)) / pilot;
+    if (off > kMostSyncOff) return kNoFit;
+    cost += off;
+    split.first = partner + std::clamp(rest - sync - (rest > sync + pilot / 2 ? pilot : 0.0),
+                                       -partner / 2, partner / 2);
+    cost += bit_cost(split.first, partner);
+    bits_from = split.data + 1;
+  } else {
+    const double off =
+        std::min(std::fabs(stretch - sync), std::fabs(stretch - sync - pilot)) / pilot;
+    if (off > kMostSyncOff) return kNoFit;
+    cost += off;
+  }
+  for (std::size_t i = bits_from; i + 1 < to; i += 2) {
+    cost += bit_cost(pulses.t_states(i), pulses.t_states(i + 1));
+  }
+  return cost;
+}
+
 }  // namespace
 
 bool BlockFinder::end_block() {
@@ -304,7 +361,7 @@ bool BlockFinder::end_block() {
       sync = other;
     }
   }
-  const std::size_t first_data = std::min(pilot_count_ + sync, block_.size());
+  std::size_t first_data = std::min(pilot_count_ + sync, block_.size());
   std::size_t data_pulses = block_.size() - first_data;
   data_pulses -= data_pulses % 2;  // a lone last pulse is no bit
   std::size_t bits = data_pulses / 2;
@@ -354,6 +411,67 @@ bool BlockFinder::end_block() {
   }
   pairs.resize(bits);
   data_pulses = 2 * bits;
+  // A Spectrum block short of whole bytes has lost bits to the sync or taken some of it for
+  // bits: the pilot's end is read again by the pulses' lengths, and a split taken only when it
+  // fits clearly better and gives whole bytes.
+  constexpr std::size_t kBack = 12, kAhead = 4, kBitsJudged = 24;
+  constexpr double kMargin = 0.5;
+  const double sync_time =
+      sync == 2 && block_.t_states(pilot_count_) < kSyncMost * pilot_mean_ &&
+              block_.t_states(pilot_count_ + 1) < kSyncMost * pilot_mean_
+          ? block_.t_states(pilot_count_) + block_.t_states(pilot_count_ + 1)
+          : (kRomSyncFirstPulse + kRomSyncSecondPulse) / double{kRomPilotPulse} * pilot_mean_;
+  const std::size_t from = pilot_count_ - kBack, to = pilot_count_ + kAhead + 2 * kBitsJudged;
+  const std::size_t data_end = first_data + data_pulses;
+  bool moved = false, holds_first = false;
+  if (platform_ == Platform::ZXSpectrum && bits % 8 != 0 && centres[1] > 1.4 * centres[0] &&
+      to + 2 <= data_end) {
+    PilotSplit best{.pilot = pilot_count_, .data = first_data};
+    double best_cost =
+        split_cost(block_, from, to, best, false, pilot_mean_, sync_time, centres) - kMargin;
+    for (std::size_t data = from + 1; data <= pilot_count_ + kAhead; ++data) {
+      for (std::size_t pilot = data - std::min<std::size_t>(3, data - from); pilot <= data;
+           ++pilot) {
+        for (const bool holds_first : {false, true}) {
+          const std::size_t pulses = data_end + (holds_first ? 1 : 0) - data;
+          if (pulses % 16 != 0) continue;
+          PilotSplit split{.pilot = pilot, .data = data};
+          const double cost =
+              split_cost(block_, from, to, split, holds_first, pilot_mean_, sync_time, centres);
+          if (cost < best_cost) {
+            best_cost = cost;
+            best = split;
+          }
+        }
+      }
+    }
+    if (best.first > 0) {
+      // The stretch's last pulse gives up the first data pulse, which is then its own.
+      const std::size_t last = best.data - 1;
+      block_.split(last, block_.t_states(last) - best.first);
+    }
+    const std::size_t pilot_end = best.pilot;
+    moved = best.data != first_data;
+    holds_first = best.first > 0;
+    first_data = best.data;
+    for (std::size_t i = pilot_end; i < pilot_count_; ++i) {
+      pilot_sum_ -= block_.t_states(i);
+      peak_sum_ -= block_.peak(i);
+    }
+    for (std::size_t i = pilot_count_; i < pilot_end; ++i) {
+      pilot_sum_ += block_.t_states(i);
+      peak_sum_ += block_.peak(i);
+    }
+    pilot_count_ = pilot_end;
+    sync = first_data - pilot_end;
+    data_pulses = data_end + (best.first > 0 ? 1 : 0) - first_data;
+    bits = data_pulses / 2;
+    pairs.resize(bits);
+    for (std::size_t i = 0; i < bits; ++i) {
+      pairs[i] = static_cast<float>(block_.t_states(first_data + 2 * i) +
+                                    block_.t_states(first_data + 2 * i + 1));
+    }
+  }
   FoundBlock found;
   DataBlockImage image;
   double sums[2] = {0, 0};
@@ -431,6 +549,14 @@ bool BlockFinder::end_block() {
       found.checksum = held ? Checksum::Ok : Checksum::Likely;
       found.changed_doubts = lost;
     }
+  }
+  // Bits shifted whole keep a block's XOR more often than chance: a split chosen anew is
+  // likely, not sure, unless the sync stretch held the first data pulse (as a reading with its
+  // first bits put back, above) and the bytes open with a ROM flag.
+  if (moved && found.checksum != Checksum::Failed) {
+    const std::uint8_t flag = image.data[0];
+    if (!holds_first || (flag != 0x00 && flag != 0xFF)) found.checksum = Checksum::Likely;
+    found.changed_doubts = std::max<std::size_t>(found.changed_doubts, 1);
   }
   found.zero = counts[0] ? sums[0] / counts[0] : (counts[1] ? sums[1] / counts[1] / 2 : 0);
   found.one = counts[1] ? sums[1] / counts[1] : found.zero * 2;

@@ -31,6 +31,28 @@ void PulseStore::append(const PulseStore& other, std::size_t first) {
   }
 }
 
+void PulseStore::split(std::size_t i, double first_length) {
+  const double rest = t_states(i) - first_length;
+  const bool high = this->high(i);
+  const float peak = this->peak(i);
+  const std::size_t number = dropped_ + i;
+  // Lengths kept aside are numbered by place: those after the split move on by one.
+  for (auto& [kept, length] : long_) kept += kept > number ? 1 : 0;
+  std::erase_if(long_, [&](const auto& kept) { return kept.first == number; });
+  if (unterminated_ && *unterminated_ >= number) ++*unterminated_;
+  PulseStore two;
+  two.push_back(Pulse{.t_states = first_length, .high = high, .peak = peak});
+  two.push_back(Pulse{.t_states = rest, .high = !high, .peak = peak});
+  packed_[i] = two.packed_[0];
+  packed_.insert(packed_.begin() + static_cast<std::ptrdiff_t>(i) + 1, two.packed_[1]);
+  for (std::size_t j = 0; j < 2; ++j) {
+    if (two.packed_[j].t_states == kLong) {
+      const auto at = std::lower_bound(long_.begin(), long_.end(), std::pair(number + j, 0.0));
+      long_.insert(at, {number + j, two.long_[two.long_.size() == 2 ? j : 0].second});
+    }
+  }
+}
+
 void PulseStore::clear() {
   packed_.clear();
   long_.clear();

@@ -28,6 +28,9 @@ class PulseStore {
   // The pulses of `other` from `first` on.
   void append(const PulseStore& other, std::size_t first);
   void clear();
+  // Pulse `i` becomes two, the first `first_length` long, the second the rest at the other
+  // level: where noise hid an edge.
+  void split(std::size_t i, double first_length);
   // Drops the first `count` pulses; those after keep their starts.
   void erase_front(std::size_t count);
 

@@ -251,7 +251,8 @@ TEST(BlockFinder, AReadingShortOfWholeBytesIsOkOnlyWithItsFirstBitPutBack) {
   } cases[] = {
       {"header's first zero in the sync", header, true, false, false, Checksum::Ok},
       {"data's first one in the sync", body, true, false, false, Checksum::Ok},
-      {"a flag no ROM block has", no_flag, true, false, false, Checksum::Failed},
+      // Found by the pulses' lengths, but with no ROM flag to bear it out.
+      {"a flag no ROM block has", no_flag, true, false, false, Checksum::Likely},
       // Nothing shows where the bit went: the XOR's choice.
       {"header's first zero lost", header, false, true, false, Checksum::Likely},
       {"a stray zero after the last byte", body, false, false, true, Checksum::Failed},
