@@ -411,10 +411,10 @@ bool BlockFinder::end_block() {
   }
   pairs.resize(bits);
   data_pulses = 2 * bits;
-  // A Spectrum block short of whole bytes has lost bits to the sync or taken some of it for
-  // bits: the pilot's end is read again by the pulses' lengths, and a split taken only when it
+  // A Spectrum block that fails its XOR may have lost bits to the sync or the pilot, or taken
+  // some of the sync for bits: the pilot's end is read again by the pulses' lengths, and a split taken only when it
   // fits clearly better and gives whole bytes.
-  constexpr std::size_t kBack = 12, kAhead = 4, kBitsJudged = 24;
+  constexpr std::size_t kBack = 20, kAhead = 4, kBitsJudged = 24;
   constexpr double kMargin = 0.5;
   const double sync_time =
       sync == 2 && block_.t_states(pilot_count_) < kSyncMost * pilot_mean_ &&
@@ -424,8 +424,13 @@ bool BlockFinder::end_block() {
   const std::size_t from = pilot_count_ - kBack, to = pilot_count_ + kAhead + 2 * kBitsJudged;
   const std::size_t data_end = first_data + data_pulses;
   bool moved = false, holds_first = false;
-  if (platform_ == Platform::ZXSpectrum && bits % 8 != 0 && centres[1] > 1.4 * centres[0] &&
-      to + 2 <= data_end) {
+  const auto read_fails = [&] {
+    std::vector<bool> read(bits);
+    for (std::size_t i = 0; i < bits; ++i) read[i] = pairs[i] >= threshold;
+    return block_checksum(platform_, read) == Checksum::Failed;
+  };
+  if (platform_ == Platform::ZXSpectrum && centres[1] > 1.4 * centres[0] &&
+      to + 2 <= data_end && read_fails()) {
     PilotSplit best{.pilot = pilot_count_, .data = first_data};
     double best_cost =
         split_cost(block_, from, to, best, false, pilot_mean_, sync_time, centres) - kMargin;

@@ -294,6 +294,34 @@ TEST(BlockFinder, AReadingShortOfWholeBytesIsOkOnlyWithItsFirstBitPutBack) {
   }
 }
 
+// As a noisy band-limited recording gives it: the sync pulses and the first data pulse sound
+// as one, and the one bits after it, noise making every other pulse long, pass for pilot
+// pulses. The pilot's end is found again where the pulses' lengths put it.
+TEST(BlockFinder, OneBitsTakenForPilotAfterASwallowedSyncGoBackToTheData) {
+  const Bytes body = testing::spectrum_block(0xFF, Bytes{0x11, 0x22, 0x33, 0x44});
+  const auto bit = [&](std::size_t i) { return (body[i / 8] >> (7 - i % 8)) & 1; };
+  BlockFinder finder(Platform::ZXSpectrum, 44100);
+  PulseFeed feed(finder);
+  for (int i = 0; i < 3223; ++i) feed.pulse(2168);
+  feed.pulse(667 + 735 + 1710);
+  feed.pulse(1710);
+  for (std::size_t i = 1; i < body.size() * 8; ++i) {
+    const double length = bit(i) ? 1710 : 855;
+    // The flag's ones: long enough, every other pulse, to pass for pilot.
+    const double wobble = i < 8 ? 0.1 * length : 0;
+    feed.pulse(length + wobble);
+    feed.pulse(length - wobble);
+  }
+  feed.pause_ms(500);
+  finder.finish();
+  ASSERT_EQ(finder.blocks().size(), 1u);
+  const FoundBlock& block = finder.blocks()[0];
+  EXPECT_EQ(data_of(block).data, body);
+  EXPECT_TRUE(data_of(block).standard);
+  EXPECT_EQ(block.checksum, Checksum::Ok);  // the stretch held the bit, and a ROM flag opens
+  EXPECT_EQ(block.pilot_pulses, 3223u);
+}
+
 TEST(BlockFinder, WhatDoesNotDecodeIsKeptRawAndQuietNoiseIsAPause) {
   BlockFinder finder(Platform::ZXSpectrum, 44100);
   PulseFeed feed(finder);
