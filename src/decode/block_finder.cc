@@ -563,6 +563,22 @@ bool BlockFinder::end_block() {
     if (!holds_first || (flag != 0x00 && flag != 0xFF)) found.checksum = Checksum::Likely;
     found.changed_doubts = std::max<std::size_t>(found.changed_doubts, 1);
   }
+  // A CPC record ends in a trailer of ones, four bytes that carry nothing; its last bits are
+  // those a recording smears into the pause. Read short but as ones only, after segments
+  // whose CRCs hold, it is the ROM's trailer whole.
+  if (platform_ == Platform::AmstradCPC && found.checksum == Checksum::Ok) {
+    constexpr std::size_t kSegment = CrcReader::kSegmentSize + 2, kTrailerBits = 32;
+    const std::size_t checked = 8 * (1 + (bits / 8 - 1) / kSegment * kSegment);
+    bool ones = bits - checked < kTrailerBits;
+    for (std::size_t i = checked; i < bits && ones; ++i) {
+      ones = (image.data[i / 8] >> (7 - i % 8)) & 1;
+    }
+    if (ones && bits > checked) {
+      image.data.resize(checked / 8 + kTrailerBits / 8, 0xFF);
+      for (std::size_t i = checked / 8; i < image.data.size(); ++i) image.data[i] = 0xFF;
+      bits = checked + kTrailerBits;
+    }
+  }
   found.zero = counts[0] ? sums[0] / counts[0] : (counts[1] ? sums[1] / counts[1] / 2 : 0);
   found.one = counts[1] ? sums[1] / counts[1] : found.zero * 2;
   found.pilot = pilot_sum_ / static_cast<double>(pilot_count_);

@@ -130,13 +130,24 @@ TEST(BlockFinder, CpcRecordsAreCheckedByTheirCrcs) {
   feed.pause_ms(20);
   feed.block(broken, cpc);
   feed.pause_ms(20);
+  // The trailer's last bit smeared into the pause: the trailer is the ROM's, whole.
+  feed.lead_in(cpc);
+  for (std::size_t i = 0; i + 1 < record.size() * 8; ++i) {
+    const bool one = (record[i / 8] >> (7 - i % 8)) & 1;
+    feed.pulse(one ? cpc.one : cpc.zero);
+    feed.pulse(one ? cpc.one : cpc.zero);
+  }
+  feed.pause_ms(20);
   finder.finish();
-  ASSERT_EQ(finder.blocks().size(), 2u);
+  ASSERT_EQ(finder.blocks().size(), 3u);
   EXPECT_FALSE(data_of(finder.blocks()[0]).standard);
   EXPECT_EQ(data_of(finder.blocks()[0]).data, record);
   EXPECT_EQ(finder.blocks()[0].checksum, Checksum::Ok);
   EXPECT_EQ(finder.blocks()[0].detail, "CPCData: 256 bytes");
   EXPECT_EQ(finder.blocks()[1].checksum, Checksum::Failed);
+  EXPECT_EQ(data_of(finder.blocks()[2]).data, record);
+  EXPECT_EQ(data_of(finder.blocks()[2]).used_bits, 8);
+  EXPECT_EQ(finder.blocks()[2].checksum, Checksum::Ok);
 }
 
 TEST(BlockFinder, DataOpeningWithOnesAsLongAsThePilotIsNotTakenForPilot) {
