@@ -332,6 +332,8 @@ double split_cost(const PulseStore& pulses, std::size_t from, std::size_t to, Pi
     cost += off;
     split.first = partner + std::clamp(rest - sync - (rest > sync + pilot / 2 ? pilot : 0.0),
                                        -partner / 2, partner / 2);
+    // The pulse it is taken out of keeps some of the sync.
+    if (split.first >= pulses.t_states(split.data - 1)) return kNoFit;
     cost += bit_cost(split.first, partner);
     bits_from = split.data + 1;
   } else {
