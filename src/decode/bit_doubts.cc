@@ -15,15 +15,15 @@ constexpr double kMostDoubt = 0.4;
 
 }  // namespace
 
-std::vector<BitDoubt> bit_doubts(std::span<const double> pulses, double zero, double one,
-                                 const std::vector<bool>& read, std::size_t most) {
+std::vector<BitDoubt> bit_doubts(const PulseStore& pulses, std::size_t first, double zero,
+                                 double one, const std::vector<bool>& read, std::size_t most) {
   const double spread = one - zero;
   const double middle = (zero + one) / 2;
   const auto length = [&](bool bit) { return bit ? one : zero; };
   const auto nearest = [&](double pair) { return pair >= middle; };
   std::vector<BitDoubt> doubts;
-  for (std::size_t i = 0; i < read.size() && 2 * i + 1 < pulses.size(); ++i) {
-    const double a = pulses[2 * i], b = pulses[2 * i + 1];
+  for (std::size_t i = 0; i < read.size() && first + 2 * i + 1 < pulses.size(); ++i) {
+    const double a = pulses.t_states(first + 2 * i), b = pulses.t_states(first + 2 * i + 1);
     const double flip = std::fabs(a + b - middle) / spread;
     if (flip < kMostDoubt) doubts.push_back({.bit = i, .doubt = flip});
     if (std::max(a, b) < kSplitRatio * std::min(a, b)) continue;

@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "decode/pulse_store.h"
+
 namespace zarvel {
 
 struct BitDoubt {
@@ -18,10 +20,11 @@ struct BitDoubt {
   double doubt = 0;  // how far the other reading is from fitting; the smallest come first
 };
 
-// `pulses` are the data pulses, two to a bit; `zero` and `one` a whole bit's length of each
-// kind (zero < one); `read` the bits as first read. At most `most` doubts.
-std::vector<BitDoubt> bit_doubts(std::span<const double> pulses, double zero, double one,
-                                 const std::vector<bool>& read, std::size_t most);
+// The data pulses are those of `pulses` from `first` on, two to a bit (read in place: a long
+// block's lengths are not copied); `zero` and `one` a whole bit's length of each kind
+// (zero < one); `read` the bits as first read. At most `most` doubts.
+std::vector<BitDoubt> bit_doubts(const PulseStore& pulses, std::size_t first, double zero,
+                                 double one, const std::vector<bool>& read, std::size_t most);
 
 // `read` with the doubts' other readings applied.
 std::vector<bool> apply_doubts(const std::vector<bool>& read, std::span<const BitDoubt> doubts);

@@ -135,14 +135,14 @@ void BlockFinder::search(const Pulse& pulse) {
   }
   if (run_count_ >= kMinPilotPulses) {
     block_.clear();
-    block_.append(gap_.begin() + static_cast<std::ptrdiff_t>(run_start_), gap_.end());
+    block_.append(gap_, run_start_);
     pilot_count_ = block_.size();
     pilot_mean_ = run_mean_;
     pilot_sum_ = 0;
     peak_sum_ = 0;
     for (std::size_t i = run_start_; i < gap_.size(); ++i) {
-      pilot_sum_ += gap_[i].t_states;
-      peak_sum_ += gap_[i].peak;
+      pilot_sum_ += gap_.t_states(i);
+      peak_sum_ += gap_.peak(i);
     }
     flush_gap(run_start_, static_cast<float>(peak_sum_ / static_cast<double>(pilot_count_)));
     gap_.clear();
@@ -153,7 +153,7 @@ void BlockFinder::search(const Pulse& pulse) {
   if (gap_.size() > kMaxGapPulses) {
     const std::size_t keep_from = run_count_ > 0 ? run_start_ : gap_.size();
     flush_gap(keep_from, 0);
-    gap_.erase(gap_.begin(), gap_.begin() + static_cast<std::ptrdiff_t>(keep_from));
+    gap_.erase_front(keep_from);
     run_start_ = 0;
   }
 }
@@ -269,7 +269,7 @@ void BlockFinder::data(const Pulse& pulse) {
 
 void BlockFinder::abandon(const Pulse& pulse) {
   state_ = State::Search;
-  gap_ = block_.pulses();
+  std::swap(gap_, block_);
   block_.clear();
   run_count_ = 0;
   search(pulse);
@@ -289,6 +289,65 @@ double pair_mismatch(const PulseStore& pulses, std::size_t first) {
   return count ? sum / static_cast<double>(count) : 1.0;
 }
 
+// Where a band limit and noise have moved the edges about the sync, its two short pulses may
+// be smeared into the last pilot pulse or the first data pulse, and a noisy one bit may pass
+// for pilot. The pilot's end is then found by the pulses' lengths around it: pilot pulses
+// until `split.pilot`, a sync stretch lasting `sync` (with a pilot pulse it may have
+// swallowed, and, with `split.first`, the first data pulse as well), bits of the classes
+// `centres` from `split.data` on. Each pulse from `from` to `to` costs how far it is off, so
+// that splits are compared over the same pulses.
+constexpr double kNoFit = 1e9;
+// A sync stretch further than this (in pilot pulses) from a sync's length is none.
+constexpr double kMostSyncOff = 0.3;
+
+struct PilotSplit {
+  std::size_t pilot = 0, data = 0;
+  double first = 0;  // the first data pulse's length, when the stretch's last pulse holds it
+};
+
+double split_cost(const PulseStore& pulses, std::size_t from, std::size_t to, PilotSplit& split,
+                  bool holds_first, double pilot, double sync, const double centres[2]) {
+  double cost = 0;
+  for (std::size_t i = from; i < split.pilot; ++i) {
+    // Noise moves a pilot pulse a tenth or so; a one bit's pulse is a fifth short.
+    const double off = std::fabs(pulses.t_states(i) - pilot) / (0.15 * pilot);
+    cost += std::min(1.0, off * off);
+  }
+  double stretch = 0;
+  for (std::size_t i = split.pilot; i < split.data; ++i) stretch += pulses.t_states(i);
+  const double spread = centres[1] - centres[0];
+  const auto bit_cost = [&](double a, double b) {
+    const double off = std::min(std::fabs(a + b - centres[0]), std::fabs(a + b - centres[1]));
+    return std::min(1.0, off / spread) + std::fabs(a - b) / (a + b);
+  };
+  std::size_t bits_from = split.data;
+  split.first = 0;
+  if (holds_first) {
+    if (split.data == split.pilot || split.data + 1 >= to) return kNoFit;
+    // The first data pulse as long as its partner, the rest sync (and a pilot pulse).
+    const double partner = pulses.t_states(split.data);
+    const double rest = stretch - partner;
+    const double off = std::min(std::fabs(rest - sync), std::fabs(rest - sync - pilot)) / pilot;
+    if (off > kMostSyncOff) return kNoFit;
+    cost += off;
+    split.first = partner + std::clamp(rest - sync - (rest > sync + pilot / 2 ? pilot : 0.0),
+                                       -partner / 2, partner / 2);
+    // The pulse it is taken out of keeps some of the sync.
+    if (split.first >= pulses.t_states(split.data - 1)) return kNoFit;
+    cost += bit_cost(split.first, partner);
+    bits_from = split.data + 1;
+  } else {
+    const double off =
+        std::min(std::fabs(stretch - sync), std::fabs(stretch - sync - pilot)) / pilot;
+    if (off > kMostSyncOff) return kNoFit;
+    cost += off;
+  }
+  for (std::size_t i = bits_from; i + 1 < to; i += 2) {
+    cost += bit_cost(pulses.t_states(i), pulses.t_states(i + 1));
+  }
+  return cost;
+}
+
 }  // namespace
 
 bool BlockFinder::end_block() {
@@ -304,12 +363,12 @@ bool BlockFinder::end_block() {
       sync = other;
     }
   }
-  const std::size_t first_data = std::min(pilot_count_ + sync, block_.size());
+  std::size_t first_data = std::min(pilot_count_ + sync, block_.size());
   std::size_t data_pulses = block_.size() - first_data;
   data_pulses -= data_pulses % 2;  // a lone last pulse is no bit
   std::size_t bits = data_pulses / 2;
   const auto give_up = [&] {
-    gap_ = block_.pulses();
+    std::swap(gap_, block_);
     block_.clear();
     run_count_ = 0;
     return false;
@@ -354,6 +413,72 @@ bool BlockFinder::end_block() {
   }
   pairs.resize(bits);
   data_pulses = 2 * bits;
+  // A Spectrum block that fails its XOR may have lost bits to the sync or the pilot, or taken
+  // some of the sync for bits: the pilot's end is read again by the pulses' lengths, and a split taken only when it
+  // fits clearly better and gives whole bytes.
+  constexpr std::size_t kBack = 20, kAhead = 4, kBitsJudged = 24;
+  constexpr double kMargin = 0.5;
+  const double sync_time =
+      sync == 2 && block_.t_states(pilot_count_) < kSyncMost * pilot_mean_ &&
+              block_.t_states(pilot_count_ + 1) < kSyncMost * pilot_mean_
+          ? block_.t_states(pilot_count_) + block_.t_states(pilot_count_ + 1)
+          : (kRomSyncFirstPulse + kRomSyncSecondPulse) / double{kRomPilotPulse} * pilot_mean_;
+  const std::size_t from = pilot_count_ - kBack, to = pilot_count_ + kAhead + 2 * kBitsJudged;
+  const std::size_t data_end = first_data + data_pulses;
+  bool moved = false, holds_first = false;
+  const auto read_fails = [&] {
+    std::vector<bool> read(bits);
+    for (std::size_t i = 0; i < bits; ++i) read[i] = pairs[i] >= threshold;
+    return block_checksum(platform_, read) == Checksum::Failed;
+  };
+  if (platform_ == Platform::ZXSpectrum && centres[1] > 1.4 * centres[0] &&
+      to + 2 <= data_end && read_fails()) {
+    PilotSplit best{.pilot = pilot_count_, .data = first_data};
+    double best_cost =
+        split_cost(block_, from, to, best, false, pilot_mean_, sync_time, centres) - kMargin;
+    for (std::size_t data = from + 1; data <= pilot_count_ + kAhead; ++data) {
+      for (std::size_t pilot = data - std::min<std::size_t>(3, data - from); pilot <= data;
+           ++pilot) {
+        for (const bool holds_first : {false, true}) {
+          const std::size_t pulses = data_end + (holds_first ? 1 : 0) - data;
+          if (pulses % 16 != 0) continue;
+          PilotSplit split{.pilot = pilot, .data = data};
+          const double cost =
+              split_cost(block_, from, to, split, holds_first, pilot_mean_, sync_time, centres);
+          if (cost < best_cost) {
+            best_cost = cost;
+            best = split;
+          }
+        }
+      }
+    }
+    if (best.first > 0) {
+      // The stretch's last pulse gives up the first data pulse, which is then its own.
+      const std::size_t last = best.data - 1;
+      block_.split(last, block_.t_states(last) - best.first);
+    }
+    const std::size_t pilot_end = best.pilot;
+    moved = best.data != first_data;
+    holds_first = best.first > 0;
+    first_data = best.data;
+    for (std::size_t i = pilot_end; i < pilot_count_; ++i) {
+      pilot_sum_ -= block_.t_states(i);
+      peak_sum_ -= block_.peak(i);
+    }
+    for (std::size_t i = pilot_count_; i < pilot_end; ++i) {
+      pilot_sum_ += block_.t_states(i);
+      peak_sum_ += block_.peak(i);
+    }
+    pilot_count_ = pilot_end;
+    sync = first_data - pilot_end;
+    data_pulses = data_end + (best.first > 0 ? 1 : 0) - first_data;
+    bits = data_pulses / 2;
+    pairs.resize(bits);
+    for (std::size_t i = 0; i < bits; ++i) {
+      pairs[i] = static_cast<float>(block_.t_states(first_data + 2 * i) +
+                                    block_.t_states(first_data + 2 * i + 1));
+    }
+  }
   FoundBlock found;
   DataBlockImage image;
   double sums[2] = {0, 0};
@@ -370,10 +495,8 @@ bool BlockFinder::end_block() {
   if (found.checksum == Checksum::Failed && counts[0] > 0 && counts[1] > 0) {
     // Both kinds of bit are known: the most doubtful bits are read otherwise, one or two at a
     // time, and a reading is taken only when its checksum holds.
-    std::vector<double> lengths(data_pulses);
-    for (std::size_t i = 0; i < data_pulses; ++i) lengths[i] = block_.t_states(first_data + i);
-    const std::vector<BitDoubt> doubts =
-        bit_doubts(lengths, 2 * sums[0] / counts[0], 2 * sums[1] / counts[1], read, kMostDoubts);
+    const std::vector<BitDoubt> doubts = bit_doubts(
+        block_, first_data, 2 * sums[0] / counts[0], 2 * sums[1] / counts[1], read, kMostDoubts);
     // A reading is taken only when it is the one of its size whose checksum holds: two that
     // both pass leave the choice to chance, and the block stays failed.
     std::optional<std::vector<bool>> passed;
@@ -432,6 +555,30 @@ bool BlockFinder::end_block() {
       bits = passed->size();
       found.checksum = held ? Checksum::Ok : Checksum::Likely;
       found.changed_doubts = lost;
+    }
+  }
+  // Bits shifted whole keep a block's XOR more often than chance: a split chosen anew is
+  // likely, not sure, unless the sync stretch held the first data pulse (as a reading with its
+  // first bits put back, above) and the bytes open with a ROM flag.
+  if (moved && found.checksum != Checksum::Failed) {
+    const std::uint8_t flag = image.data[0];
+    if (!holds_first || (flag != 0x00 && flag != 0xFF)) found.checksum = Checksum::Likely;
+    found.changed_doubts = std::max<std::size_t>(found.changed_doubts, 1);
+  }
+  // A CPC record ends in a trailer of ones, four bytes that carry nothing; its last bits are
+  // those a recording smears into the pause. Read short but as ones only, after segments
+  // whose CRCs hold, it is the ROM's trailer whole.
+  if (platform_ == Platform::AmstradCPC && found.checksum == Checksum::Ok) {
+    constexpr std::size_t kSegment = CrcReader::kSegmentSize + 2, kTrailerBits = 32;
+    const std::size_t checked = 8 * (1 + (bits / 8 - 1) / kSegment * kSegment);
+    bool ones = bits - checked < kTrailerBits;
+    for (std::size_t i = checked; i < bits && ones; ++i) {
+      ones = (image.data[i / 8] >> (7 - i % 8)) & 1;
+    }
+    if (ones && bits > checked) {
+      image.data.resize(checked / 8 + kTrailerBits / 8, 0xFF);
+      for (std::size_t i = checked / 8; i < image.data.size(); ++i) image.data[i] = 0xFF;
+      bits = checked + kTrailerBits;
     }
   }
   found.zero = counts[0] ? sums[0] / counts[0] : (counts[1] ? sums[1] / counts[1] / 2 : 0);
@@ -504,11 +651,11 @@ void BlockFinder::flush_gap(std::size_t end, float next_level) {
   if (end == 0) return;
   float reference = std::max(next_level, blocks_.empty() ? 0.0f : blocks_.back().level);
   if (reference == 0) {
-    for (std::size_t i = 0; i < end; ++i) reference = std::max(reference, gap_[i].peak);
+    for (std::size_t i = 0; i < end; ++i) reference = std::max(reference, gap_.peak(i));
   }
   std::size_t first = end, last = 0, strong = 0;
   for (std::size_t i = 0; i < end; ++i) {
-    if (gap_[i].peak >= kStrong * reference && !gap_[i].unterminated) {
+    if (gap_.peak(i) >= kStrong * reference && !gap_.unterminated(i)) {
       first = std::min(first, i);
       last = i;
       ++strong;
@@ -517,27 +664,29 @@ void BlockFinder::flush_gap(std::size_t end, float next_level) {
   // Noise in a pause has a few loud peaks among many weak ones; a signal is loud throughout.
   if (strong < kMinRawPulses || 2 * strong < last + 1 - first) {
     double quiet = 0;
-    for (std::size_t i = 0; i < end; ++i) quiet += gap_[i].t_states;
+    for (std::size_t i = 0; i < end; ++i) quiet += gap_.t_states(i);
     add_pause(quiet);
     return;
   }
   double before = 0, after = 0;
-  for (std::size_t i = 0; i < first; ++i) before += gap_[i].t_states;
-  for (std::size_t i = last + 1; i < end; ++i) after += gap_[i].t_states;
+  for (std::size_t i = 0; i < first; ++i) before += gap_.t_states(i);
+  for (std::size_t i = last + 1; i < end; ++i) after += gap_.t_states(i);
   add_pause(before);
   FoundBlock found;
   PulsesImage image;
   image.sample_rate = sample_rate_;
-  image.first_level_high = gap_[first].high;
-  double peaks = 0;
+  image.first_level_high = gap_.high(first);
+  double peaks = 0, length = 0;
   for (std::size_t i = first; i <= last; ++i) {
+    length += gap_.t_states(i);
     image.pulses.push_back(
-        static_cast<std::uint32_t>(std::clamp(std::lround(gap_[i].t_states), 1L, 0x7FFFFFFFL)));
-    peaks += gap_[i].peak;
+        static_cast<std::uint32_t>(std::clamp(std::lround(gap_.t_states(i)), 1L, 0x7FFFFFFFL)));
+    peaks += gap_.peak(i);
   }
   found.level = static_cast<float>(peaks / static_cast<double>(last + 1 - first));
-  found.start_seconds = gap_[first].start / kClockHz;
-  found.end_seconds = (gap_[last].start + gap_[last].t_states) / kClockHz;
+  const double start = gap_.start(first);
+  found.start_seconds = start / kClockHz;
+  found.end_seconds = (start + length) / kClockHz;
   found.image = std::move(image);
   blocks_.push_back(std::move(found));
   add_pause(after);
@@ -552,7 +701,7 @@ void BlockFinder::finish() {
   } else if (state_ != State::Search) {
     block_.append(held_.begin(), held_.end());
     held_.clear();
-    gap_ = block_.pulses();
+    std::swap(gap_, block_);
     block_.clear();
   }
   state_ = State::Search;

@@ -89,7 +89,7 @@ class BlockFinder {
   Platform platform_;
   std::uint32_t sample_rate_;
   State state_ = State::Search;
-  std::vector<Pulse> gap_;  // pulses since the last block, not yet classified
+  PulseStore gap_;  // pulses since the last block, not yet classified
   std::size_t run_start_ = 0;
   std::size_t run_count_ = 0;
   std::size_t run_misses_ = 0;  // pulses in a row that strayed from the run

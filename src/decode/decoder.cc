@@ -9,7 +9,8 @@ Decoder::Decoder(Platform platform, std::uint32_t sample_rate,
                  std::function<void(const Pulse&)> on_pulse)
     : sample_rate_(sample_rate),
       filter_(sample_rate),
-      edges_(sample_rate),
+      edges_(sample_rate, platform == Platform::AmstradCPC ? EdgeDetector::kLowHysteresis
+                                                           : EdgeDetector::kHysteresis),
       finder_(platform, sample_rate),
       glitches_([this](const Pulse& pulse) { finder_.push(pulse); }),
       on_pulse_(std::move(on_pulse)),

@@ -13,8 +13,9 @@ constexpr double kReleaseSeconds = 0.4;
 
 }  // namespace
 
-EdgeDetector::EdgeDetector(std::uint32_t sample_rate)
+EdgeDetector::EdgeDetector(std::uint32_t sample_rate, double hysteresis)
     : t_states_per_sample_(kClockHz / sample_rate),
+      hysteresis_(hysteresis),
       attack_(1.0 - std::exp(-1.0 / (kAttackSeconds * sample_rate))),
       release_(std::exp(-1.0 / (kReleaseSeconds * sample_rate))) {}
 
@@ -35,7 +36,7 @@ std::optional<Pulse> EdgeDetector::push(float sample) {
   previous_ = sample;
   peak_ = std::max(peak_, static_cast<float>(magnitude));
 
-  const double threshold = std::max(kHysteresis * envelope_, kFloor);
+  const double threshold = std::max(hysteresis_ * envelope_, kFloor);
   std::optional<double> edge;
   if (!high_ && sample > threshold) {
     edge = std::max(last_up_, edge_.value_or(0.0));

@@ -25,7 +25,8 @@ struct Pulse {
 
 class EdgeDetector {
  public:
-  explicit EdgeDetector(std::uint32_t sample_rate);
+  // `hysteresis`: the trigger's threshold as a share of the envelope (see kHysteresis).
+  explicit EdgeDetector(std::uint32_t sample_rate, double hysteresis = kHysteresis);
 
   // Takes the next filtered sample; gives the pulse that an edge found here ends.
   std::optional<Pulse> push(float sample);
@@ -34,13 +35,18 @@ class EdgeDetector {
 
   // The amplitude the trigger follows, and its threshold: a fraction of it. A larger one
   // misses short pulses that a band limit has flattened; a smaller one lets noise through.
+  // The CPC's fast loaders sound their zero bits near the band's top, flattened to a third of
+  // the ones, and need the smaller one; the Spectrum's slower bits decode best in noise with
+  // the larger.
   float envelope() const { return static_cast<float>(envelope_); }
   static constexpr double kHysteresis = 0.15;
+  static constexpr double kLowHysteresis = 0.10;
   // Signals below this (about -90 dBFS) are silence, whatever the envelope.
   static constexpr double kFloor = 3e-5;
 
  private:
   double t_states_per_sample_;
+  double hysteresis_;
   double attack_;
   double release_;
   double envelope_ = 0;

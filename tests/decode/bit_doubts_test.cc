@@ -10,6 +10,14 @@ namespace {
 // The ROM's bits: 855 T-states a pulse for a zero, 1710 for a one.
 constexpr double kZero = 1710, kOne = 3420;
 
+// A lead-in pulse ahead of the data, so that the data's offset in the store is exercised.
+PulseStore stored(const std::vector<double>& data) {
+  PulseStore store;
+  store.push_back(Pulse{.t_states = 2168});
+  for (const double t : data) store.push_back(Pulse{.t_states = t});
+  return store;
+}
+
 TEST(BitDoubts, TheOtherReadingOfTheMostDoubtfulPairComesFirst) {
   const struct {
     const char* name;
@@ -25,7 +33,7 @@ TEST(BitDoubts, TheOtherReadingOfTheMostDoubtfulPairComesFirst) {
     for (std::size_t i = 0; i + 1 < c.pulses.size(); i += 2) {
       read.push_back(c.pulses[i] + c.pulses[i + 1] >= (kZero + kOne) / 2);
     }
-    const std::vector<BitDoubt> doubts = bit_doubts(c.pulses, kZero, kOne, read, 4);
+    const std::vector<BitDoubt> doubts = bit_doubts(stored(c.pulses), 1, kZero, kOne, read, 4);
     ASSERT_FALSE(doubts.empty()) << c.name;
     EXPECT_EQ(doubts[0].bit, 1u) << c.name;
     EXPECT_EQ(apply_doubts(read, std::span(doubts).first(1)), c.fixed) << c.name;
@@ -40,9 +48,9 @@ TEST(BitDoubts, CleanPairsRaiseNoDoubtAndTheCountIsBounded) {
     pulses.insert(pulses.end(), 2, one ? 1710.0 : 855.0);
     read.push_back(one);
   }
-  EXPECT_TRUE(bit_doubts(pulses, kZero, kOne, read, 8).empty());
+  EXPECT_TRUE(bit_doubts(stored(pulses), 1, kZero, kOne, read, 8).empty());
   for (std::size_t i = 0; i < pulses.size(); i += 2) pulses[i] = pulses[i + 1] = 1280;
-  EXPECT_EQ(bit_doubts(pulses, kZero, kOne, read, 8).size(), 8u);
+  EXPECT_EQ(bit_doubts(stored(pulses), 1, kZero, kOne, read, 8).size(), 8u);
 }
 
 }  // namespace

@@ -130,13 +130,24 @@ TEST(BlockFinder, CpcRecordsAreCheckedByTheirCrcs) {
   feed.pause_ms(20);
   feed.block(broken, cpc);
   feed.pause_ms(20);
+  // The trailer's last bit smeared into the pause: the trailer is the ROM's, whole.
+  feed.lead_in(cpc);
+  for (std::size_t i = 0; i + 1 < record.size() * 8; ++i) {
+    const bool one = (record[i / 8] >> (7 - i % 8)) & 1;
+    feed.pulse(one ? cpc.one : cpc.zero);
+    feed.pulse(one ? cpc.one : cpc.zero);
+  }
+  feed.pause_ms(20);
   finder.finish();
-  ASSERT_EQ(finder.blocks().size(), 2u);
+  ASSERT_EQ(finder.blocks().size(), 3u);
   EXPECT_FALSE(data_of(finder.blocks()[0]).standard);
   EXPECT_EQ(data_of(finder.blocks()[0]).data, record);
   EXPECT_EQ(finder.blocks()[0].checksum, Checksum::Ok);
   EXPECT_EQ(finder.blocks()[0].detail, "CPCData: 256 bytes");
   EXPECT_EQ(finder.blocks()[1].checksum, Checksum::Failed);
+  EXPECT_EQ(data_of(finder.blocks()[2]).data, record);
+  EXPECT_EQ(data_of(finder.blocks()[2]).used_bits, 8);
+  EXPECT_EQ(finder.blocks()[2].checksum, Checksum::Ok);
 }
 
 TEST(BlockFinder, DataOpeningWithOnesAsLongAsThePilotIsNotTakenForPilot) {
@@ -251,7 +262,8 @@ TEST(BlockFinder, AReadingShortOfWholeBytesIsOkOnlyWithItsFirstBitPutBack) {
   } cases[] = {
       {"header's first zero in the sync", header, true, false, false, Checksum::Ok},
       {"data's first one in the sync", body, true, false, false, Checksum::Ok},
-      {"a flag no ROM block has", no_flag, true, false, false, Checksum::Failed},
+      // Found by the pulses' lengths, but with no ROM flag to bear it out.
+      {"a flag no ROM block has", no_flag, true, false, false, Checksum::Likely},
       // Nothing shows where the bit went: the XOR's choice.
       {"header's first zero lost", header, false, true, false, Checksum::Likely},
       {"a stray zero after the last byte", body, false, false, true, Checksum::Failed},
@@ -291,6 +303,34 @@ TEST(BlockFinder, AReadingShortOfWholeBytesIsOkOnlyWithItsFirstBitPutBack) {
       EXPECT_GT(block.changed_doubts, 0u) << c.name;  // the bits put back are told
     }
   }
+}
+
+// As a noisy band-limited recording gives it: the sync pulses and the first data pulse sound
+// as one, and the one bits after it, noise making every other pulse long, pass for pilot
+// pulses. The pilot's end is found again where the pulses' lengths put it.
+TEST(BlockFinder, OneBitsTakenForPilotAfterASwallowedSyncGoBackToTheData) {
+  const Bytes body = testing::spectrum_block(0xFF, Bytes{0x11, 0x22, 0x33, 0x44});
+  const auto bit = [&](std::size_t i) { return (body[i / 8] >> (7 - i % 8)) & 1; };
+  BlockFinder finder(Platform::ZXSpectrum, 44100);
+  PulseFeed feed(finder);
+  for (int i = 0; i < 3223; ++i) feed.pulse(2168);
+  feed.pulse(667 + 735 + 1710);
+  feed.pulse(1710);
+  for (std::size_t i = 1; i < body.size() * 8; ++i) {
+    const double length = bit(i) ? 1710 : 855;
+    // The flag's ones: long enough, every other pulse, to pass for pilot.
+    const double wobble = i < 8 ? 0.1 * length : 0;
+    feed.pulse(length + wobble);
+    feed.pulse(length - wobble);
+  }
+  feed.pause_ms(500);
+  finder.finish();
+  ASSERT_EQ(finder.blocks().size(), 1u);
+  const FoundBlock& block = finder.blocks()[0];
+  EXPECT_EQ(data_of(block).data, body);
+  EXPECT_TRUE(data_of(block).standard);
+  EXPECT_EQ(block.checksum, Checksum::Ok);  // the stretch held the bit, and a ROM flag opens
+  EXPECT_EQ(block.pilot_pulses, 3223u);
 }
 
 TEST(BlockFinder, WhatDoesNotDecodeIsKeptRawAndQuietNoiseIsAPause) {

@@ -3,4 +3,5 @@ list(APPEND ZARVEL_TEST_SOURCES
   decode/block_finder_test.cc
   decode/edge_detector_test.cc
   decode/filters_test.cc
+  decode/pulse_store_test.cc
 )
