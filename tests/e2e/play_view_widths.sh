@@ -77,12 +77,8 @@ for size in 40x12 80x24 160x40; do
 
   # Near the end, then to the end: the clocks stop there.
   tmux -L "$socket" send-keys f f ' '
-  for _ in $(seq 300); do
-    [ -f "$work/status" ] && break
-    sleep 0.1
-  done
-  [ -f "$work/status" ] || fail "$size: play did not end within 30 s of the seek"
-  [ "$(cat "$work/status")" = 0 ] || fail "$size: play exited with status $(cat "$work/status")"
+  status=$(wait_for_status 30 "$size: play did not end within 30 s of the seek")
+  [ "$status" = 0 ] || fail "$size: play exited with status $status"
   check_view "$size at the end" "$columns" '** END **' '/004'
   view | grep -Eq '(T:  0m [0-9]{2}s [0-9]{3}ms  /  0m 00s 000ms|(T|Tape) ([0-9:.]+)( of |/)\3)' ||
     fail "$size: the tape's clock is not at its end"

@@ -59,12 +59,8 @@ for case in 40x12:q 80x24:q 160x40:q 80x24:C-c; do
   sleep 1
 
   tmux -L "$socket" send-keys "$key"
-  for _ in $(seq 100); do
-    [ -f "$work/status" ] && break
-    sleep 0.1
-  done
-  [ -f "$work/status" ] || fail "$size: record did not stop within 10 s of $key"
-  [ "$(cat "$work/status")" = 1 ] || fail "$size: record exited with status $(cat "$work/status")"
+  status=$(wait_for_status 10 "$size: record did not stop within 10 s of $key")
+  [ "$status" = 1 ] || fail "$size: record exited with status $status"
   grep -Fq 'No blocks found' "$work/report" || fail "$size: the report is $(cat "$work/report")"
   [ -f "$tape" ] || fail "$size: no tape written"
   # The last view stays on the screen, whole, as play's does: what was found at the end.

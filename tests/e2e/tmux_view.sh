@@ -47,3 +47,14 @@ check_box() {
   widest=$(LC_ALL=C.UTF-8 wc -L <<<"$rows")
   [ "$widest" = "$3" ] || fail "$1: the view is $widest columns wide at $3"
 }
+
+# SECONDS WHAT: waits that long for the command in the pane to have written `$work/status`
+# and gives the status it wrote.
+wait_for_status() {
+  for _ in $(seq $(($1 * 10))); do
+    [ -f "$work/status" ] && break
+    sleep 0.1
+  done
+  [ -f "$work/status" ] || fail "$2"
+  cat "$work/status"
+}
