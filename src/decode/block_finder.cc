@@ -28,6 +28,8 @@ constexpr std::size_t kMaxGapPulses = 1 << 18;
 // at a time: few, as each try reads the block's bytes again, and the checksum, one byte
 // wide on the Spectrum, would sooner or later pass a wrong reading.
 constexpr std::size_t kMostDoubts = 8;
+// The bits whose edges show the bit lengths before the signal's reading starts.
+constexpr std::size_t kSoftLearnBits = 24;
 
 std::uint16_t t_states_field(double t_states) {
   return static_cast<std::uint16_t>(std::clamp(std::lround(t_states), 1L, 65535L));
@@ -44,11 +46,14 @@ Checksum spectrum_checksum(std::span<const std::uint8_t> data) {
 }
 
 // Every whole 256-byte segment after the sync byte, each with its CRC; the trailer and any
-// stray bits after the last segment are not checked.
+// stray bits after the last segment are not checked. More than a trailer after them is a
+// segment cut short: a record that ends early, whose whole segments alone prove nothing.
 Checksum cpc_checksum(std::span<const std::uint8_t> data) {
   constexpr std::size_t kSegment = CrcReader::kSegmentSize + 2;
+  constexpr std::size_t kMostAfter = 5;  // the trailer's four bytes, and stray bits
   if (data.size() < 1 + kSegment) return Checksum::Failed;
   const std::size_t segments = (data.size() - 1) / kSegment;
+  if (data.size() - 1 - segments * kSegment > kMostAfter) return Checksum::Failed;
   CrcReader reader(data.subspan(1, segments * kSegment));
   std::vector<std::uint8_t> bytes(segments * CrcReader::kSegmentSize);
   return reader.read(bytes) ? Checksum::Ok : Checksum::Failed;
@@ -71,6 +76,42 @@ Checksum block_checksum(Platform platform, const std::vector<bool>& bits) {
   return spectrum_checksum(pack_bits(bits));
 }
 
+struct BitClasses {
+  double threshold = 0;
+  double centres[2] = {0, 0};
+  bool both = false;  // two classes found, not one
+};
+
+// Two classes of bit, split where the lengths of its pairs divide; with one class only, the
+// pilot says which (the ROM's and the CPC's zero bits last less than 1.2 pilot pulses, their
+// ones more).
+BitClasses bit_classes(const std::vector<float>& pairs, double pilot) {
+  BitClasses classes;
+  classes.threshold = 1.2 * pilot;
+  if (pairs.empty()) return classes;
+  const auto [low, high] = std::minmax_element(pairs.begin(), pairs.end());
+  classes.centres[0] = *low;
+  classes.centres[1] = *high;
+  if (*high <= 1.4 * *low) return classes;
+  classes.both = true;
+  double threshold = (*low + *high) / 2;
+  for (int round = 0; round < 8; ++round) {
+    double sums[2] = {0, 0};
+    std::size_t counts[2] = {0, 0};
+    for (const float pair : pairs) {
+      const int one = pair >= threshold ? 1 : 0;
+      sums[one] += pair;
+      ++counts[one];
+    }
+    if (counts[0] == 0 || counts[1] == 0) break;
+    classes.centres[0] = sums[0] / counts[0];
+    classes.centres[1] = sums[1] / counts[1];
+    threshold = (classes.centres[0] + classes.centres[1]) / 2;
+  }
+  classes.threshold = threshold;
+  return classes;
+}
+
 }  // namespace
 
 const char* checksum_name(Checksum checksum) {
@@ -85,8 +126,8 @@ const char* checksum_name(Checksum checksum) {
   return "likely";
 }
 
-BlockFinder::BlockFinder(Platform platform, std::uint32_t sample_rate)
-    : platform_(platform), sample_rate_(sample_rate) {}
+BlockFinder::BlockFinder(Platform platform, std::uint32_t sample_rate, const SampleHistory* history)
+    : platform_(platform), sample_rate_(sample_rate), history_(history) {}
 
 const char* BlockFinder::state_name() const {
   switch (state_) {
@@ -234,6 +275,7 @@ void BlockFinder::data(const Pulse& pulse) {
       search(pulse);
       return;
     }
+    soft_.edge(merged.start / (kClockHz / sample_rate_));
     Pulse half = merged;
     half.t_states /= 2;
     block_.push_back(half);
@@ -246,6 +288,11 @@ void BlockFinder::data(const Pulse& pulse) {
   }
   if (fits) {
     block_.push_back(pulse);
+    soft_.edge(pulse.start / (kClockHz / sample_rate_));
+    if (!soft_started_ && block_.size() - pilot_count_ >= 2 + 2 * kSoftLearnBits) {
+      start_soft_bits();
+    }
+    advance();
     // Pilot pulses again right after its end: noise had broken the pilot, which goes on.
     pilot_again_ = near(t, pilot_mean_, kPilotFit) ? pilot_again_ + 1 : 0;
     if (pilot_again_ >= 8 && after_pilot < 16) {
@@ -255,6 +302,8 @@ void BlockFinder::data(const Pulse& pulse) {
       }
       pilot_count_ = block_.size();
       pilot_again_ = 0;
+      soft_.stop();
+      soft_started_ = false;
       state_ = State::Pilot;
     }
     return;
@@ -268,6 +317,8 @@ void BlockFinder::data(const Pulse& pulse) {
 }
 
 void BlockFinder::abandon(const Pulse& pulse) {
+  soft_.stop();
+  soft_started_ = false;
   state_ = State::Search;
   std::swap(gap_, block_);
   block_.clear();
@@ -287,6 +338,21 @@ double pair_mismatch(const PulseStore& pulses, std::size_t first) {
     sum += std::fabs(a - b) / (a + b);
   }
   return count ? sum / static_cast<double>(count) : 1.0;
+}
+
+// Two sync pulses after the pilot's `pilot` pulses, unless the bits pair up better after one,
+// none or three.
+std::size_t sync_pulses(const PulseStore& pulses, std::size_t pilot) {
+  std::size_t sync = 2;
+  double best = pair_mismatch(pulses, pilot + 2) - 0.02;
+  for (const std::size_t other : {1, 0, 3}) {
+    const double mismatch = pair_mismatch(pulses, pilot + other);
+    if (mismatch < best) {
+      best = mismatch;
+      sync = other;
+    }
+  }
+  return sync;
 }
 
 // Where a band limit and noise have moved the edges about the sync, its two short pulses may
@@ -350,19 +416,41 @@ double split_cost(const PulseStore& pulses, std::size_t from, std::size_t to, Pi
 
 }  // namespace
 
+void BlockFinder::start_soft_bits() {
+  soft_started_ = true;
+  if (!history_) return;
+  const std::size_t first = pilot_count_ + sync_pulses(block_, pilot_count_);
+  std::vector<float> pairs;
+  for (std::size_t i = first; i + 1 < block_.size(); i += 2) {
+    pairs.push_back(static_cast<float>(block_.t_states(i) + block_.t_states(i + 1)));
+  }
+  const BitClasses classes = bit_classes(pairs, pilot_mean_);
+  const double per_sample = kClockHz / sample_rate_;
+  double zero = classes.centres[0] / 2, one = classes.centres[1] / 2;
+  if (!classes.both) {
+    // One kind of bit so far: the other's length as the ROM's, twice or half.
+    if (classes.centres[0] < 1.2 * pilot_mean_) {
+      one = 2 * zero;
+    } else {
+      zero = one / 2;
+    }
+  }
+  soft_.start(block_.start(first) / per_sample, block_.high(first), zero / per_sample,
+              one / per_sample);
+  double at = block_.start(first);
+  for (std::size_t i = first; i < block_.size(); ++i) {
+    soft_.edge(at / per_sample);
+    at += block_.t_states(i);
+  }
+}
+
 bool BlockFinder::end_block() {
   state_ = State::Search;
   long_pulse_.reset();
-  // Two sync pulses, unless the bits pair up better after one, none or three.
-  std::size_t sync = 2;
-  double best = pair_mismatch(block_, pilot_count_ + 2) - 0.02;
-  for (const std::size_t other : {1, 0, 3}) {
-    const double mismatch = pair_mismatch(block_, pilot_count_ + other);
-    if (mismatch < best) {
-      best = mismatch;
-      sync = other;
-    }
-  }
+  advance();  // the last bits, up to the newest sample
+  soft_.stop();
+  soft_started_ = false;
+  std::size_t sync = sync_pulses(block_, pilot_count_);
   std::size_t first_data = std::min(pilot_count_ + sync, block_.size());
   std::size_t data_pulses = block_.size() - first_data;
   data_pulses -= data_pulses % 2;  // a lone last pulse is no bit
@@ -380,27 +468,9 @@ bool BlockFinder::end_block() {
     pairs[i] = static_cast<float>(block_.t_states(first_data + 2 * i) +
                                   block_.t_states(first_data + 2 * i + 1));
   }
-  // Two classes of bit, split where the lengths divide; with one class only, the pilot says
-  // which (the ROM's and the CPC's zero bits last less than 1.2 pilot pulses, their ones more).
-  const auto [low, high] = std::minmax_element(pairs.begin(), pairs.end());
-  double threshold = 1.2 * pilot_mean_;
-  double centres[2] = {*low, *high};
-  if (*high > 1.4 * *low) {
-    threshold = (*low + *high) / 2;
-    for (int round = 0; round < 8; ++round) {
-      double sums[2] = {0, 0};
-      std::size_t counts[2] = {0, 0};
-      for (const float pair : pairs) {
-        const int one = pair >= threshold ? 1 : 0;
-        sums[one] += pair;
-        ++counts[one];
-      }
-      if (counts[0] == 0 || counts[1] == 0) break;
-      centres[0] = sums[0] / counts[0];
-      centres[1] = sums[1] / counts[1];
-      threshold = (centres[0] + centres[1]) / 2;
-    }
-  }
+  const BitClasses classes = bit_classes(pairs, pilot_mean_);
+  const double threshold = classes.threshold;
+  const double* centres = classes.centres;
   // Bits at the end that fit neither class, or whose pulses differ, are the block's closing
   // edge and what follows it, smeared by the recording.
   while (bits > 8) {
@@ -414,8 +484,8 @@ bool BlockFinder::end_block() {
   pairs.resize(bits);
   data_pulses = 2 * bits;
   // A Spectrum block that fails its XOR may have lost bits to the sync or the pilot, or taken
-  // some of the sync for bits: the pilot's end is read again by the pulses' lengths, and a split taken only when it
-  // fits clearly better and gives whole bytes.
+  // some of the sync for bits: the pilot's end is read again by the pulses' lengths, and a split
+  // taken only when it fits clearly better and gives whole bytes.
   constexpr std::size_t kBack = 20, kAhead = 4, kBitsJudged = 24;
   constexpr double kMargin = 0.5;
   const double sync_time =
@@ -431,7 +501,20 @@ bool BlockFinder::end_block() {
     for (std::size_t i = 0; i < bits; ++i) read[i] = pairs[i] >= threshold;
     return block_checksum(platform_, read) == Checksum::Failed;
   };
-  if (platform_ == Platform::ZXSpectrum && centres[1] > 1.4 * centres[0] &&
+  // The signal's own reading of the bits, when the edges' fails: taken as it is, when its
+  // checksum holds.
+  std::optional<std::vector<bool>> soft_read;
+  if (history_ && read_fails()) {
+    auto soft = soft_.bits_until(block_.start(data_end) / (kClockHz / sample_rate_));
+    // A reading that lost the signal before the block's end may still pass a check of what
+    // it holds: it must last about as long as the edges' reading.
+    constexpr std::size_t kMostOff = 16;
+    if (soft && soft->size() + kMostOff >= bits && soft->size() <= bits + kMostOff &&
+        block_checksum(platform_, *soft) != Checksum::Failed) {
+      soft_read = std::move(soft);
+    }
+  }
+  if (!soft_read && platform_ == Platform::ZXSpectrum && centres[1] > 1.4 * centres[0] &&
       to + 2 <= data_end && read_fails()) {
     PilotSplit best{.pilot = pilot_count_, .data = first_data};
     double best_cost =
@@ -490,13 +573,17 @@ bool BlockFinder::end_block() {
     sums[one] += pairs[i] / 2;
     ++counts[one];
   }
+  if (soft_read) {
+    bits = soft_read->size();
+    read = std::move(*soft_read);
+  }
   image.data = pack_bits(read);
   found.checksum = block_checksum(platform_, read);
   if (found.checksum == Checksum::Failed && counts[0] > 0 && counts[1] > 0) {
     // Both kinds of bit are known: the most doubtful bits are read otherwise, one or two at a
     // time, and a reading is taken only when its checksum holds.
-    const std::vector<BitDoubt> doubts = bit_doubts(
-        block_, first_data, 2 * sums[0] / counts[0], 2 * sums[1] / counts[1], read, kMostDoubts);
+    const std::vector<BitDoubt> doubts = bit_doubts(block_, first_data, 2 * sums[0] / counts[0],
+                                                    2 * sums[1] / counts[1], read, kMostDoubts);
     // A reading is taken only when it is the one of its size whose checksum holds: two that
     // both pass leave the choice to chance, and the block stays failed.
     std::optional<std::vector<bool>> passed;
@@ -549,8 +636,8 @@ bool BlockFinder::end_block() {
       for (std::size_t i = pilot_count_; i < first_data; ++i) sync_time += block_.t_states(i);
       const double sync_share = (kRomSyncFirstPulse + kRomSyncSecondPulse) / double{kRomPilotPulse};
       const double shortest_bit = counts[0] ? 2 * sums[0] / counts[0] : sums[1] / counts[1];
-      const bool held = sync_time - sync_share * pilot_mean_ >=
-                        0.7 * static_cast<double>(lost) * shortest_bit;
+      const bool held =
+          sync_time - sync_share * pilot_mean_ >= 0.7 * static_cast<double>(lost) * shortest_bit;
       image.data = pack_bits(*passed);
       bits = passed->size();
       found.checksum = held ? Checksum::Ok : Checksum::Likely;
@@ -567,12 +654,13 @@ bool BlockFinder::end_block() {
   }
   // A CPC record ends in a trailer of ones, four bytes that carry nothing; its last bits are
   // those a recording smears into the pause. Read short but as ones only, after segments
-  // whose CRCs hold, it is the ROM's trailer whole.
+  // whose CRCs hold, it is the ROM's trailer whole; read a few bits long, those are the
+  // closing edge's.
   if (platform_ == Platform::AmstradCPC && found.checksum == Checksum::Ok) {
     constexpr std::size_t kSegment = CrcReader::kSegmentSize + 2, kTrailerBits = 32;
     const std::size_t checked = 8 * (1 + (bits / 8 - 1) / kSegment * kSegment);
-    bool ones = bits - checked < kTrailerBits;
-    for (std::size_t i = checked; i < bits && ones; ++i) {
+    bool ones = bits - checked < kTrailerBits + 8;
+    for (std::size_t i = checked; i < std::min(bits, checked + kTrailerBits) && ones; ++i) {
       ones = (image.data[i / 8] >> (7 - i % 8)) & 1;
     }
     if (ones && bits > checked) {
@@ -628,10 +716,8 @@ bool BlockFinder::end_block() {
   for (std::size_t i = first_data + data_pulses; i < block_.size(); ++i) tail += block_.t_states(i);
   gap_.clear();
   if (tail > 0) {
-    gap_.push_back(Pulse{.t_states = tail,
-                         .high = block_.high(block_.size() - 1),
-                         .peak = 0,
-                         .start = end});
+    gap_.push_back(
+        Pulse{.t_states = tail, .high = block_.high(block_.size() - 1), .peak = 0, .start = end});
   }
   block_.clear();
   run_count_ = 0;

@@ -13,6 +13,8 @@
 
 #include "decode/edge_detector.h"
 #include "decode/pulse_store.h"
+#include "decode/sample_history.h"
+#include "decode/soft_bits.h"
 #include "tape/tape_writer.h"
 #include "waveform/config.h"
 
@@ -53,10 +55,16 @@ struct FoundBlock {
 
 class BlockFinder {
  public:
-  // `sample_rate` is the recording's: stretches kept raw are stored at it.
-  BlockFinder(Platform platform, std::uint32_t sample_rate);
+  // `sample_rate` is the recording's: stretches kept raw are stored at it. With `history`
+  // (the filtered signal the pulses came from), a block's bits are read from the signal as
+  // well, a second reading for a block whose edges noise has broken.
+  BlockFinder(Platform platform, std::uint32_t sample_rate, const SampleHistory* history = nullptr);
 
   void push(const Pulse& pulse);
+  // Lets the signal's reading of the block under way catch up with the history.
+  void advance() {
+    if (soft_.running()) soft_.advance(*history_);
+  }
   // Ends the recording: a block under way ends there, and the rest is classified.
   void finish();
 
@@ -85,9 +93,14 @@ class BlockFinder {
   // the pilot that follows, 0 at the recording's end.
   void flush_gap(std::size_t end, float next_level);
   void add_pause(double t_states);
+  // Starts the signal's reading once the first bits have shown the block's bit lengths.
+  void start_soft_bits();
 
   Platform platform_;
   std::uint32_t sample_rate_;
+  const SampleHistory* history_;
+  SoftBits soft_;
+  bool soft_started_ = false;
   State state_ = State::Search;
   PulseStore gap_;  // pulses since the last block, not yet classified
   std::size_t run_start_ = 0;

@@ -11,7 +11,8 @@ Decoder::Decoder(Platform platform, std::uint32_t sample_rate,
       filter_(sample_rate),
       edges_(sample_rate, platform == Platform::AmstradCPC ? EdgeDetector::kLowHysteresis
                                                            : EdgeDetector::kHysteresis),
-      finder_(platform, sample_rate),
+      history_(sample_rate),
+      finder_(platform, sample_rate, &history_),
       glitches_([this](const Pulse& pulse) { finder_.push(pulse); }),
       on_pulse_(std::move(on_pulse)),
       window_length_(std::max<std::uint32_t>(1, sample_rate / 100)) {}
@@ -33,7 +34,10 @@ void Decoder::push(std::span<const float> samples) {
       window_fill_ = 0;
       window_energy_ = 0;
     }
+    history_.push(filtered);
     if (auto pulse = edges_.push(filtered)) take(*pulse);
+    // The signal's reading of a block keeps up even where no edge comes.
+    if ((history_.size() & 255) == 0) finder_.advance();
   }
   samples_ += samples.size();
 }

@@ -14,6 +14,7 @@
 #include "decode/edge_detector.h"
 #include "decode/filters.h"
 #include "decode/glitch_filter.h"
+#include "decode/sample_history.h"
 #include "waveform/config.h"
 
 namespace zarvel {
@@ -44,6 +45,7 @@ class Decoder {
   std::uint32_t sample_rate_;
   BandPass filter_;
   EdgeDetector edges_;
+  SampleHistory history_;
   BlockFinder finder_;
   GlitchFilter glitches_;
   std::function<void(const Pulse&)> on_pulse_;

@@ -10,8 +10,11 @@ void PulseStore::push_back(const Pulse& pulse) {
   if (packed_.empty()) first_start_ = pulse.start;
   const auto bits = std::bit_cast<std::uint32_t>(std::fabs(pulse.peak));
   // Rounded to the nearest of the halves kept.
-  const auto peak = static_cast<std::uint16_t>(std::min<std::uint32_t>(bits + 0x8000, 0x7F7FFFFF) >> 16);
-  const long t_states = std::max(0L, std::lround(pulse.t_states));
+  const auto peak =
+      static_cast<std::uint16_t>(std::min<std::uint32_t>(bits + 0x8000, 0x7F7FFFFF) >> 16);
+  const double exact = pulse.t_states + carry_;
+  const long t_states = std::max(0L, std::lround(exact));
+  carry_ = exact - static_cast<double>(t_states);
   const std::size_t number = dropped_ + packed_.size();
   if (t_states >= kLong) long_.emplace_back(number, static_cast<double>(t_states));
   if (pulse.unterminated) unterminated_ = number;
@@ -58,6 +61,7 @@ void PulseStore::clear() {
   long_.clear();
   dropped_ = 0;
   unterminated_.reset();
+  carry_ = 0;
 }
 
 void PulseStore::erase_front(std::size_t count) {

@@ -54,6 +54,9 @@ class PulseStore {
   static constexpr std::uint16_t kHigh = 0x8000;
   static constexpr std::uint16_t kLong = 65535;  // the length is in long_
   double first_start_ = 0;
+  // What rounding has taken off the lengths so far, given to the next: where each pulse
+  // starts stays within half a T-state of the edge, however many pulses come before.
+  double carry_ = 0;
   std::deque<Packed> packed_;  // grows without copying what it holds
   // Pulses are numbered from the first ever pushed since the last clear, so that these hold
   // through erase_front.

@@ -7,4 +7,6 @@ list(APPEND ZARVEL_SOURCES
   src/decode/glitch_filter.cc
   src/decode/pulse_store.cc
   src/decode/recording.cc
+  src/decode/sample_history.cc
+  src/decode/soft_bits.cc
 )

@@ -39,4 +39,23 @@ TEST(PulseStore, LongPulsesAndStartsHoldThroughErasingTheFront) {
 }
 
 }  // namespace
+// Lengths are kept in whole T-states; where a pulse starts must not drift from its edge by
+// the rounding of all the pulses before it (a pilot of thousands of pulses, each a fraction
+// of a T-state off, had moved the data's start by 14 samples).
+TEST(PulseStore, StartsStayOnTheEdgesThroughThousandsOfRoundedLengths) {
+  PulseStore store;
+  double edge = 123.25;
+  for (int i = 0; i < 20000; ++i) {
+    const double length = i % 2 ? 2142.6 : 2222.4;  // samples of 27 and 28 at 44100 Hz
+    store.push_back(Pulse{.t_states = length, .start = edge});
+    edge += length;
+  }
+  for (const std::size_t i : {1u, 999u, 10000u, 19999u, 20000u}) {
+    double exact = 123.25;
+    for (std::size_t j = 0; j < i; ++j) exact += j % 2 ? 2142.6 : 2222.4;
+    EXPECT_NEAR(store.start(i), exact, 0.5) << i;
+  }
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(store.t_states(i), i % 2 ? 2142.6 : 2222.4, 1);
+}
+
 }  // namespace zarvel

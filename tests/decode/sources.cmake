@@ -4,4 +4,7 @@ list(APPEND ZARVEL_TEST_SOURCES
   decode/edge_detector_test.cc
   decode/filters_test.cc
   decode/pulse_store_test.cc
+  decode/sample_history_test.cc
+  decode/soft_bits_test.cc
+  decode/decoder_test.cc
 )
