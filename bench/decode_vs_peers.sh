@@ -8,7 +8,9 @@
 # them, as one seed's noise can be kind or unkind to a block. audio2tape gets 0.5 s of silence before
 # and a closing edge after each recording, which it needs (zarvel gets the recording as it is),
 # except in the "cut at both ends" row, where neither gets any.
-# Then the time and peak memory of decode on recordings of 1, 5 and 15 minutes.
+# Then the time and peak memory of decode on recordings of 1, 5, 15 and 30 minutes (the three
+# tapes last 7, so the 5-minute one ends inside rana_rama's long block and the others hold it
+# whole: memory follows the longest block, not the recording's length).
 #   [SEEDS="1 2"] bash bench/decode_vs_peers.sh [BUILD_DIR]   (default build/; zarvel,
 #                          zarvel_degrade and zarvel_decode_compare must be built there)
 set -euo pipefail
@@ -123,10 +125,10 @@ echo "[blocks zarvel reported checksum ok whose bytes are no block of the tape's
 echo "count; - where it cannot take part: CPC tapes)."
 echo
 
-# Speed and memory: the recording of the three Spectrum tapes, repeated to 1, 5 and 15 minutes.
+# Speed and memory: the recording of the three Spectrum tapes, repeated to 1, 5, 15 and 30 minutes.
 sox -q "$work"/rotatrix.wav "$work"/lifeguard.wav "$work"/rana_rama.wav "$work/all.wav"
-for minutes in 1 5 15; do
-  sox -q "$work/all.wav" "$work/long.wav" repeat 2 trim 0 "$((minutes * 60))"
+for minutes in 1 5 15 30; do
+  sox -q "$work/all.wav" "$work/long.wav" repeat 4 trim 0 "$((minutes * 60))"
   /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$zarvel" decode "$work/long.wav" \
     -o "$work/long.tzx" >/dev/null 2>&1 || true
   # time puts a line of its own first when the status is not 0.
