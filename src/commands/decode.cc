@@ -63,9 +63,9 @@ Result<> decode(const DecodeOptions& options, std::FILE* report, std::FILE* json
   progress.reset();
   if (!info) return tl::unexpected(info.error());
 
-  return decoding->finish(
-      DecodeSource{options.recording, info->sample_rate, info->channel, info->channels}, report,
-      options.json ? json : nullptr);
+  return decoding->finish(DecodeSource{options.recording, info->sample_rate, info->channel,
+                                       info->channels, std::nullopt},
+                          report, options.json ? json : nullptr);
 }
 
 }  // namespace zarvel

@@ -241,6 +241,7 @@ Result<> TapeDecoding::finish(const DecodeSource& source, std::FILE* report, std
     doc["polarity"] = polarity;
     doc["output"] = tape_text(target_.path.string());
     doc["format"] = std::string(format_name(target_.format));
+    if (source.kept_audio) doc["kept_audio"] = tape_text(*source.kept_audio);
     nlohmann::json list = nlohmann::json::array();
     for (std::size_t i = 0; i < found.size(); ++i) {
       const FoundBlock& block = found[i];

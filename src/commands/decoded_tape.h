@@ -49,6 +49,7 @@ struct DecodeSource {
   std::uint32_t sample_rate = 0;
   int channel = 0;  // from 0
   int channels = 1;
+  std::optional<std::string> kept_audio;  // where record kept the recording itself
 };
 
 class PulseRecorder;

@@ -234,8 +234,9 @@ Result<> record(const RecordOptions& options, std::FILE* report, std::FILE* json
 
   const tl::expected<void, std::string> kept_written =
       kept ? kept->commit() : tl::expected<void, std::string>{};
-  Result<> written = decoding.finish(DecodeSource{device, kRecordRate, 0, 1}, report,
-                                     options.json ? json : nullptr);
+  DecodeSource source{device, kRecordRate, 0, 1, std::nullopt};
+  if (kept && kept_written) source.kept_audio = options.keep_audio;
+  Result<> written = decoding.finish(source, report, options.json ? json : nullptr);
   if (kept && kept_written) {
     std::fprintf(report, "The recording is kept in %s\n", tape_text(*options.keep_audio).c_str());
     std::fflush(report);

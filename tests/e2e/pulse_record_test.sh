@@ -74,9 +74,14 @@ record_round_trip() {
   tapeconv "$work/$name.again.$ext" "$work/$name.again.tap" 2>/dev/null
   cmp "$work/$name.original.tap" "$work/$name.again.tap" ||
     fail "the kept audio of $name does not decode to the same blocks"
+  if [ "${json:-}" = 1 ]; then
+    python3 -c 'import json, sys; r = json.load(open(sys.argv[1])); sys.exit(r.get("kept_audio") != sys.argv[2])' \
+      "$work/$name.out" "$work/$name.flac" || fail "the JSON report does not name the kept audio"
+  fi
   echo "$name: the data blocks came back byte for byte, live and from the kept audio"
 }
 
 record_round_trip hello "$examples/hello.tzx" "$work/hello.recorded.tzx" signal --device input
-# The WAV is under 9 s of sound; the limit lets it end with its pause.
-record_round_trip hello_cpc "$examples/hello.cdt" "$work/hello_cpc.recorded.cdt" 12
+# The WAV is under 9 s of sound; the limit lets it end with its pause. With --json, whose
+# report must name the kept audio.
+json=1 record_round_trip hello_cpc "$examples/hello.cdt" "$work/hello_cpc.recorded.cdt" 12 --json
