@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "wav/fd_file.h"
 #include "wav/output_file.h"
 
 namespace zarvel {
@@ -21,6 +22,7 @@ struct RecordingFile::State {
   AudioFormat format;
   std::uint32_t sample_rate;
   OutputFile output;
+  FdFile target;
   SNDFILE* file = nullptr;
   std::uint64_t written = 0;
   std::vector<std::int16_t> pcm;
@@ -36,15 +38,26 @@ tl::expected<std::unique_ptr<RecordingFile>, std::string> RecordingFile::open(
   auto output = OutputFile::open(path);
   if (!output)
     return tl::unexpected(fmt::format("Cannot open {}: {}", path.string(), output.error()));
-  auto state = std::unique_ptr<State>(
-      new State{path, format, sample_rate, std::move(*output), nullptr, 0, {}, std::nullopt});
+  if (format == AudioFormat::Wav && !output->seekable()) {
+    // Its header holds the data's length, known only at the end.
+    return tl::unexpected(fmt::format(
+        "Cannot write {}: a WAV file cannot be kept where its header cannot be gone back to "
+        "(keep it as .flac)",
+        path.string()));
+  }
+  const int fd = output->fd();
+  auto state = std::unique_ptr<State>(new State{
+      path, format, sample_rate, std::move(*output), FdFile(fd), nullptr, 0, {}, std::nullopt});
   SF_INFO info{};
   info.samplerate = static_cast<int>(std::min<std::uint32_t>(sample_rate, INT32_MAX));
   info.channels = 1;
   info.format = (format == AudioFormat::Flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
-  state->file = sf_open_fd(state->output.fd(), SFM_WRITE, &info, SF_FALSE);
-  if (!state->file) {
-    return tl::unexpected(fmt::format("Cannot open {}: {}", path.string(), sf_strerror(nullptr)));
+  SF_VIRTUAL_IO io = FdFile::io();
+  state->file = sf_open_virtual(&io, SFM_WRITE, &info, &state->target);
+  if (!state->file || state->target.error != 0) {
+    return tl::unexpected(fmt::format(
+        "Cannot open {}: {}", path.string(),
+        state->target.error != 0 ? std::strerror(state->target.error) : sf_strerror(nullptr)));
   }
   return std::unique_ptr<RecordingFile>(new RecordingFile(std::move(state)));
 }
@@ -63,8 +76,8 @@ void RecordingFile::write(std::span<const float> samples) {
   s.pcm.resize(samples.size());
   to_pcm16(samples, s.pcm);
   const auto count = static_cast<sf_count_t>(s.pcm.size());
-  if (sf_write_short(s.file, s.pcm.data(), count) != count) {
-    s.failure = sf_strerror(s.file);
+  if (sf_write_short(s.file, s.pcm.data(), count) != count || s.target.error != 0) {
+    s.failure = s.target.error != 0 ? std::strerror(s.target.error) : sf_strerror(s.file);
     return;
   }
   s.written += samples.size();
@@ -79,11 +92,12 @@ tl::expected<void, std::string> RecordingFile::commit() {
   // Closing writes the header's size fields; a failure there is a failed write too.
   const int closed = sf_close(s.file);
   s.file = nullptr;
+  if (s.target.error != 0) return failed(std::strerror(s.target.error));
   if (closed != 0) return failed(std::strerror(errno));
   if (s.format == AudioFormat::Flac && s.written == 0) {
     const auto bytes = empty_flac(s.sample_rate);
-    if (::write(s.output.fd(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-      return failed(std::strerror(errno));
+    if (auto put = write_all(s.output.fd(), std::as_bytes(std::span(bytes))); !put) {
+      return failed(std::strerror(put.error()));
     }
   }
   if (auto committed = s.output.commit(); !committed) return failed(committed.error());

@@ -22,6 +22,7 @@
 #endif
 
 #include "signal/tape_signal.h"
+#include "wav/fd_file.h"
 
 namespace zarvel {
 namespace {
@@ -29,17 +30,6 @@ namespace {
 // Samples are gathered across waveforms into chunks of this many, one write each, so a short
 // waveform (a sync pair) costs no write of its own.
 constexpr std::size_t kChunk = 32768;
-
-// Writes all of `bytes` to `fd`; the error is errno.
-tl::expected<void, int> write_all(int fd, std::span<const std::byte> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return tl::unexpected(errno);
-    bytes = bytes.subspan(static_cast<std::size_t>(put));
-  }
-  return {};
-}
 
 // The description of a failed write to a descriptor; empty for a reader that went away.
 std::string write_error(int error) { return error == EPIPE ? std::string() : strerror(error); }
@@ -146,57 +136,6 @@ struct MemoryFile {
     };
     io.tell = [](void* self) {
       return static_cast<sf_count_t>(static_cast<MemoryFile*>(self)->at);
-    };
-    return io;
-  }
-};
-
-// A descriptor as the library's file, so that a failed write keeps its own reason: the
-// library's FLAC encoder reports one as a failed initialisation, with no cause.
-struct FdFile {
-  int fd;
-  int error = 0;  // the errno of the first failed call
-
-  sf_count_t failed() {
-    if (error == 0) error = errno;
-    return -1;
-  }
-
-  static SF_VIRTUAL_IO io() {
-    SF_VIRTUAL_IO io{};
-    io.get_filelen = [](void* self) -> sf_count_t {
-      FdFile& file = *static_cast<FdFile*>(self);
-      struct stat status {};
-      if (::fstat(file.fd, &status) != 0) return file.failed();
-      return static_cast<sf_count_t>(status.st_size);
-    };
-    io.seek = [](sf_count_t offset, int whence, void* self) -> sf_count_t {
-      FdFile& file = *static_cast<FdFile*>(self);
-      const off_t at = ::lseek(file.fd, static_cast<off_t>(offset), whence);
-      return at < 0 ? file.failed() : static_cast<sf_count_t>(at);
-    };
-    io.read = [](void* out, sf_count_t count, void* self) -> sf_count_t {
-      FdFile& file = *static_cast<FdFile*>(self);
-      for (;;) {
-        const ssize_t n = ::read(file.fd, out, static_cast<std::size_t>(count));
-        if (n >= 0) return static_cast<sf_count_t>(n);
-        if (errno != EINTR) return file.failed();
-      }
-    };
-    io.write = [](const void* in, sf_count_t count, void* self) -> sf_count_t {
-      FdFile& file = *static_cast<FdFile*>(self);
-      if (auto written = write_all(file.fd, std::span(static_cast<const std::byte*>(in),
-                                                      static_cast<std::size_t>(count)));
-          !written) {
-        if (file.error == 0) file.error = written.error();
-        return 0;
-      }
-      return count;
-    };
-    io.tell = [](void* self) -> sf_count_t {
-      FdFile& file = *static_cast<FdFile*>(self);
-      const off_t at = ::lseek(file.fd, 0, SEEK_CUR);
-      return at < 0 ? file.failed() : static_cast<sf_count_t>(at);
     };
     return io;
   }
@@ -328,7 +267,7 @@ tl::expected<void, std::string> write_wav(int fd, const ConfigRef& config,
   info.samplerate = static_cast<int>(std::min<std::uint32_t>(config->sample_rate, INT32_MAX));
   info.channels = 1;
   info.format = sndfile_format(format);
-  FdFile target{fd};
+  FdFile target(fd);
   SF_VIRTUAL_IO io = FdFile::io();
   std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open_virtual(&io, SFM_WRITE, &info, &target));
   // The header goes out as the writer starts: a target that takes no byte fails here.
