@@ -1,10 +1,12 @@
 // Compares the data blocks of a tape with those decoded from its recording: how many of the
 // original's data blocks (standard, turbo and pure data blocks, and PZX data) come back byte
 // for byte, in order. Given decode's --json report too, it also counts the decoded blocks the
-// report calls "checksum ok" whose bytes are those of no block of the original: the verdicts
-// a user would trust wrongly.
+// report calls "checksum ok" whose bytes are those of no block of the original (the verdicts
+// a user would trust wrongly), and those it calls "likely" that are wrong (how far that
+// verdict is to be trusted).
 //   zarvel_decode_compare ORIGINAL DECODED [REPORT.json]
-//     prints "recovered/total", then " wrong-ok" with a report; exit 0 when all came back
+//     prints "recovered/total", then " wrong-ok wrong-likely" with a report; exit 0 when all
+//     came back
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -48,16 +50,16 @@ std::vector<Bytes> data_blocks(const char* name) {
   return out;
 }
 
-// The report's verdict of each decoded data block, in the tape's order (raw stretches are not
-// data blocks of the tape); empty when the report does not read.
-std::vector<bool> ok_verdicts(const char* name) {
-  std::vector<bool> out;
+// The report's verdict of each decoded data block ("ok", "likely", "failed"), in the tape's
+// order (raw stretches are not data blocks of the tape); empty when the report does not read.
+std::vector<std::string> verdicts(const char* name) {
+  std::vector<std::string> out;
   std::ifstream in(name);
   const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
   if (doc.is_discarded() || !doc.contains("blocks")) return out;
   for (const auto& block : doc["blocks"]) {
     if (block.value("kind", "") == "raw") continue;
-    out.push_back(block.value("checksum", "") == "ok");
+    out.push_back(block.value("checksum", ""));
   }
   return out;
 }
@@ -84,13 +86,14 @@ int main(int argc, char** argv) {
   }
   std::printf("%zu/%zu", found, original.size());
   if (argc == 4) {
-    const std::vector<bool> ok = zarvel::ok_verdicts(argv[3]);
-    std::size_t wrong = 0;
-    for (std::size_t i = 0; i < decoded.size() && i < ok.size(); ++i) {
-      if (ok[i] && std::find(original.begin(), original.end(), decoded[i]) == original.end())
-        ++wrong;
+    const std::vector<std::string> verdict = zarvel::verdicts(argv[3]);
+    std::size_t wrong_ok = 0, wrong_likely = 0;
+    for (std::size_t i = 0; i < decoded.size() && i < verdict.size(); ++i) {
+      if (std::find(original.begin(), original.end(), decoded[i]) != original.end()) continue;
+      if (verdict[i] == "ok") ++wrong_ok;
+      if (verdict[i] == "likely") ++wrong_likely;
     }
-    std::printf(" %zu", wrong);
+    std::printf(" %zu %zu", wrong_ok, wrong_likely);
   }
   std::printf("\n");
   return found == original.size() ? 0 : 1;

@@ -3,7 +3,8 @@
 # zarvel's own WAVs of real tapes, put through a tape-like chain (bench/degrade_main.cc,
 # seeded, so runs repeat; sox and lame for the 8-bit and MP3 rows). Each cell is the data blocks
 # that came back byte for byte, of all the tape has, then in brackets how many blocks decode
-# reported "checksum ok" whose bytes are no block of the tape's (a verdict that misleads).
+# reported "checksum ok" whose bytes are no block of the tape's (a verdict that misleads), and
+# after a slash how many it reported "likely" that are wrong (how far that verdict holds).
 # Rows with noise are run with each seed of SEEDS (default 1 2 3 4) and their cells summed over
 # them, as one seed's noise can be kind or unkind to a block. audio2tape gets 0.5 s of silence before
 # and a closing edge after each recording, which it needs (zarvel gets the recording as it is),
@@ -86,7 +87,7 @@ for row in "${rows[@]}"; do
       cells+=("no lame")
       continue
     fi
-    ours="" wrong=0 theirs=""
+    ours="" wrong=0 wrong_likely=0 theirs=""
     for seed in "${row_seeds[@]}"; do
       case "$opts" in
         SOX8) sox -q "$in" -r 22050 -b 8 "$damaged" ;;
@@ -98,10 +99,11 @@ for row in "${rows[@]}"; do
       esac
       "$zarvel" decode "$damaged" -o "$work/decoded.$ext" --json >"$work/report.json" 2>/dev/null ||
         true
-      read -r counts false_ok < <("$compare" "$tapes_dir/$tape" "$work/decoded.$ext" \
-        "$work/report.json" || true)
+      read -r counts false_ok false_likely < <("$compare" "$tapes_dir/$tape" \
+        "$work/decoded.$ext" "$work/report.json" || true)
       ours="$(add_counts "$ours" "$counts")"
       wrong=$((wrong + false_ok))
+      wrong_likely=$((wrong_likely + false_likely))
       if ((have_audio2tape)) && [ "$ext" = tzx ]; then
         if [ "$opts" != "--cut" ]; then
           pad_for_audio2tape "$damaged" "$work/padded.wav"
@@ -115,14 +117,14 @@ for row in "${rows[@]}"; do
         theirs="$(add_counts "$theirs" "$counted")"
       fi
     done
-    cells+=("$ours [$wrong] (${theirs:--})")
+    cells+=("$ours [$wrong/$wrong_likely] (${theirs:--})")
   done
   printf '| %s | %s |\n' "$name" "$(printf '%s | ' "${cells[@]}" | sed 's/ | $//')"
 done
 echo
 echo "Cells: zarvel's data blocks back byte for byte / the tape's, summed over the row's seeds;"
-echo "[blocks zarvel reported checksum ok whose bytes are no block of the tape's]; (audio2tape's"
-echo "count; - where it cannot take part: CPC tapes)."
+echo "[blocks zarvel reported checksum ok whose bytes are no block of the tape's / those it"
+echo "reported likely that are wrong]; (audio2tape's count; - where it cannot take part: CPC tapes)."
 echo
 
 # Speed and memory: the recording of the three Spectrum tapes, repeated to 1, 5, 15 and 30 minutes.
