@@ -138,14 +138,25 @@ TEST(BlockFinder, CpcRecordsAreCheckedByTheirCrcs) {
     feed.pulse(one ? cpc.one : cpc.zero);
   }
   feed.pause_ms(20);
+  // The closing edge read as three bits more of the trailer: the trailer is the ROM's.
+  feed.lead_in(cpc);
+  for (std::size_t i = 0; i < record.size() * 8 + 3; ++i) {
+    const bool one = i >= record.size() * 8 || ((record[i / 8] >> (7 - i % 8)) & 1);
+    feed.pulse(one ? cpc.one : cpc.zero);
+    feed.pulse(one ? cpc.one : cpc.zero);
+  }
+  feed.pause_ms(20);
   // A record of two segments that ends a hundred bytes into its second: its first segment's
   // CRC holds, but the record is not whole.
   const Bytes two = testing::make_cpc_record(0x16, Bytes(512, 0x42));
   feed.block(Bytes(two.begin(), two.begin() + 1 + 258 + 100), cpc);
   feed.pause_ms(20);
   finder.finish();
-  ASSERT_EQ(finder.blocks().size(), 4u);
-  EXPECT_EQ(finder.blocks()[3].checksum, Checksum::Failed);
+  ASSERT_EQ(finder.blocks().size(), 5u);
+  EXPECT_EQ(data_of(finder.blocks()[3]).data, record);
+  EXPECT_EQ(data_of(finder.blocks()[3]).used_bits, 8);
+  EXPECT_EQ(finder.blocks()[3].checksum, Checksum::Ok);
+  EXPECT_EQ(finder.blocks()[4].checksum, Checksum::Failed);
   EXPECT_FALSE(data_of(finder.blocks()[0]).standard);
   EXPECT_EQ(data_of(finder.blocks()[0]).data, record);
   EXPECT_EQ(finder.blocks()[0].checksum, Checksum::Ok);
