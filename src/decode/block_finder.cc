@@ -157,6 +157,10 @@ void BlockFinder::push(const Pulse& pulse) {
 
 void BlockFinder::search(const Pulse& pulse) {
   gap_.push_back(pulse);
+  if (watching_) {
+    soft_.edge(pulse.start / (kClockHz / sample_rate_));
+    advance();
+  }
   const double t = pulse.t_states;
   const bool in_range = t >= kMinPilot && t <= kMaxPilot && !pulse.unterminated;
   if (run_count_ > 0 && in_range && near(t, run_mean_, kPilotTolerance)) {
@@ -175,6 +179,7 @@ void BlockFinder::search(const Pulse& pulse) {
     run_count_ = 0;
   }
   if (run_count_ >= kMinPilotPulses) {
+    end_watch();
     block_.clear();
     block_.append(gap_, run_start_);
     pilot_count_ = block_.size();
@@ -192,6 +197,7 @@ void BlockFinder::search(const Pulse& pulse) {
     return;
   }
   if (gap_.size() > kMaxGapPulses) {
+    end_watch();
     const std::size_t keep_from = run_count_ > 0 ? run_start_ : gap_.size();
     flush_gap(keep_from, 0);
     gap_.erase_front(keep_from);
@@ -448,7 +454,6 @@ bool BlockFinder::end_block() {
   state_ = State::Search;
   long_pulse_.reset();
   advance();  // the last bits, up to the newest sample
-  soft_.stop();
   soft_started_ = false;
   std::size_t sync = sync_pulses(block_, pilot_count_);
   std::size_t first_data = std::min(pilot_count_ + sync, block_.size());
@@ -456,6 +461,7 @@ bool BlockFinder::end_block() {
   data_pulses -= data_pulses % 2;  // a lone last pulse is no bit
   std::size_t bits = data_pulses / 2;
   const auto give_up = [&] {
+    soft_.stop();
     std::swap(gap_, block_);
     block_.clear();
     run_count_ = 0;
@@ -721,7 +727,27 @@ bool BlockFinder::end_block() {
   }
   block_.clear();
   run_count_ = 0;
+  // Where the signal's reading still hears bits, the block ended early (noise hid its end):
+  // the sound after it is watched until the reading fades.
+  if (history_ && soft_.running()) {
+    watching_ = true;
+    watch_from_ = end;
+    watch_bits_ = soft_.count();
+  } else {
+    soft_.stop();
+  }
   return true;
+}
+
+void BlockFinder::end_watch() {
+  if (!watching_) return;
+  watching_ = false;
+  constexpr std::size_t kMinBitsHeard = 32;
+  if (soft_.count() >= watch_bits_ + kMinBitsHeard) {
+    sounding_from_ = watch_from_;
+    sounding_until_ = soft_.last_end() * (kClockHz / sample_rate_);
+  }
+  soft_.stop();
 }
 
 void BlockFinder::add_pause(double t_states) {
@@ -739,8 +765,21 @@ void BlockFinder::flush_gap(std::size_t end, float next_level) {
   if (reference == 0) {
     for (std::size_t i = 0; i < end; ++i) reference = std::max(reference, gap_.peak(i));
   }
-  std::size_t first = end, last = 0, strong = 0;
-  for (std::size_t i = 0; i < end; ++i) {
+  // The sound the signal's reading heard going on after a block is kept raw however weak its
+  // peaks; the rest of the gap is judged by them.
+  std::size_t heard = 0;
+  double at = gap_.start(0);
+  while (heard < end && at < sounding_until_) at += gap_.t_states(heard++);
+  if (gap_.start(0) + 1 < sounding_from_ || heard < kMinRawPulses) heard = 0;
+  sounding_from_ = sounding_until_ = 0;
+  if (heard > 0) keep_raw(0, heard - 1);
+  flush_range(heard, end, reference);
+}
+
+void BlockFinder::flush_range(std::size_t from, std::size_t end, float reference) {
+  if (end <= from) return;
+  std::size_t first = end, last = from, strong = 0;
+  for (std::size_t i = from; i < end; ++i) {
     if (gap_.peak(i) >= kStrong * reference && !gap_.unterminated(i)) {
       first = std::min(first, i);
       last = i;
@@ -750,14 +789,19 @@ void BlockFinder::flush_gap(std::size_t end, float next_level) {
   // Noise in a pause has a few loud peaks among many weak ones; a signal is loud throughout.
   if (strong < kMinRawPulses || 2 * strong < last + 1 - first) {
     double quiet = 0;
-    for (std::size_t i = 0; i < end; ++i) quiet += gap_.t_states(i);
+    for (std::size_t i = from; i < end; ++i) quiet += gap_.t_states(i);
     add_pause(quiet);
     return;
   }
   double before = 0, after = 0;
-  for (std::size_t i = 0; i < first; ++i) before += gap_.t_states(i);
+  for (std::size_t i = from; i < first; ++i) before += gap_.t_states(i);
   for (std::size_t i = last + 1; i < end; ++i) after += gap_.t_states(i);
   add_pause(before);
+  keep_raw(first, last);
+  add_pause(after);
+}
+
+void BlockFinder::keep_raw(std::size_t first, std::size_t last) {
   FoundBlock found;
   PulsesImage image;
   image.sample_rate = sample_rate_;
@@ -775,7 +819,6 @@ void BlockFinder::flush_gap(std::size_t end, float next_level) {
   found.end_seconds = (start + length) / kClockHz;
   found.image = std::move(image);
   blocks_.push_back(std::move(found));
-  add_pause(after);
 }
 
 void BlockFinder::finish() {
@@ -791,6 +834,7 @@ void BlockFinder::finish() {
     block_.clear();
   }
   state_ = State::Search;
+  end_watch();
   flush_gap(gap_.size(), 0);
   gap_.clear();
 }

@@ -64,6 +64,7 @@ class BlockFinder {
   // Lets the signal's reading of the block under way catch up with the history.
   void advance() {
     if (soft_.running()) soft_.advance(*history_);
+    if (watching_ && !soft_.running()) end_watch();
   }
   // Ends the recording: a block under way ends there, and the rest is classified.
   void finish();
@@ -92,15 +93,28 @@ class BlockFinder {
   // Classifies the gap's pulses up to `end` as quiet or kept raw; `next_level` is the level of
   // the pilot that follows, 0 at the recording's end.
   void flush_gap(std::size_t end, float next_level);
+  // Classifies the gap's pulses from `from` to `end` against the blocks' `reference` level.
+  void flush_range(std::size_t from, std::size_t end, float reference);
+  // Keeps the gap's pulses from `first` to `last` as they sounded.
+  void keep_raw(std::size_t first, std::size_t last);
   void add_pause(double t_states);
   // Starts the signal's reading once the first bits have shown the block's bit lengths.
   void start_soft_bits();
+  // Ends the watch on the sound after a block that ended while the signal's reading still
+  // heard bits: what it heard on for long enough is sound, not a pause.
+  void end_watch();
 
   Platform platform_;
   std::uint32_t sample_rate_;
   const SampleHistory* history_;
   SoftBits soft_;
   bool soft_started_ = false;
+  // After a block whose sound went on past its end: from where (T-states), with the signal's
+  // reading's count of bits then; and until where the sound was heard.
+  bool watching_ = false;
+  double watch_from_ = 0;
+  std::size_t watch_bits_ = 0;
+  double sounding_from_ = 0, sounding_until_ = 0;
   State state_ = State::Search;
   PulseStore gap_;  // pulses since the last block, not yet classified
   std::size_t run_start_ = 0;

@@ -103,8 +103,10 @@ void SoftBits::advance(const SampleHistory& history) {
       }
     } else {
       faint_ = 0;
+      // Only bits heard clearly set the level faint ones are judged against.
+      amplitude_ =
+          amplitude_ == 0 ? std::fabs(strength) : amplitude_ + (strength - amplitude_) / 16;
     }
-    amplitude_ = amplitude_ == 0 ? std::fabs(strength) : amplitude_ + (strength - amplitude_) / 16;
     bits_.push_back(bit);
     double end = t + 2 * h;
     const bool lost = missed_ >= kMostMissed;

@@ -35,6 +35,9 @@ class SoftBits {
   // the signal fade there; nullopt when that is further back than it remembers its bits'
   // ends.
   std::optional<std::vector<bool>> bits_until(double end) const;
+  // Bits read so far, and where the last ends (in samples; 0 before any).
+  std::size_t count() const { return bits_.size(); }
+  double last_end() const { return ends_.empty() ? 0 : ends_.back(); }
 
  private:
   std::optional<double> nearest_edge(double expected, double reach) const;

@@ -1,5 +1,6 @@
 #include "decode/decoder.h"
 
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,21 +12,31 @@ namespace {
 
 using testing::Bytes;
 
+// Damage to a recorded block: see `recorded_block`.
+struct Damage {
+  // In these bits (ones) a crackle throws the level over for a few samples in the middle of
+  // the first pulse, which to an edge reader is three pulses where there was one.
+  std::vector<std::size_t> dipped;
+  // Before this bit the tape drops out: the level holds for three pilot pulses' time, and
+  // the bits after sound at `after_level` of the block's level.
+  std::optional<std::size_t> dropout;
+  float after_level = 1;
+};
+
 // A standard block as a recorder hears it, at 44100 Hz: each pulse a level held from its edge.
-// In `dipped` bits (ones) a crackle throws the level over for a few samples in the middle of
-// the first pulse, which to an edge reader is three pulses where there was one.
-std::vector<float> recorded_block(const Bytes& data, const std::vector<std::size_t>& dipped) {
+std::vector<float> recorded_block(const Bytes& data, const Damage& damage) {
   constexpr double kPerSample = kClockHz / 44100;
   std::vector<float> out(4410, 0.0f);
   double at = static_cast<double>(out.size()) * kPerSample;
   bool high = true;
+  float level = 0.5f;
   const auto pulse = [&](double t_states, int dip_from = 0, int dip_length = 0) {
     const std::size_t first = out.size();
     at += t_states;
     while (static_cast<double>(out.size()) * kPerSample < at) {
       const auto i = static_cast<int>(out.size() - first);
       const bool over = i >= dip_from && i < dip_from + dip_length;
-      out.push_back((high != over) ? 0.5f : -0.5f);
+      out.push_back((high != over) ? level : -level);
     }
     high = !high;
   };
@@ -33,14 +44,28 @@ std::vector<float> recorded_block(const Bytes& data, const std::vector<std::size
   pulse(667);
   pulse(735);
   for (std::size_t i = 0; i < data.size() * 8; ++i) {
+    if (damage.dropout == i) {
+      // The held level ends the pulse before; the bits go on from the other level as ever.
+      high = !high;
+      pulse(3 * 2168);
+      level *= damage.after_level;
+    }
     const bool one = (data[i / 8] >> (7 - i % 8)) & 1;
-    const bool dip = std::find(dipped.begin(), dipped.end(), i) != dipped.end();
+    const bool dip =
+        std::find(damage.dipped.begin(), damage.dipped.end(), i) != damage.dipped.end();
     pulse(one ? 1710 : 855, 7, dip ? 7 : 0);
     pulse(one ? 1710 : 855);
   }
   pulse(3500);
   out.resize(out.size() + 22050, 0.0f);
   return out;
+}
+
+void decode(const std::vector<float>& samples, Decoder& decoder) {
+  for (std::size_t i = 0; i < samples.size(); i += 4096) {
+    decoder.push(std::span(samples).subspan(i, std::min<std::size_t>(4096, samples.size() - i)));
+  }
+  decoder.finish();
 }
 
 // Crackles that split a pulse in a handful of bits, more than the checksum's repairs can
@@ -55,16 +80,33 @@ TEST(Decoder, PulsesSplitByCracklesInManyBitsAreReadFromTheSignal) {
     dipped.push_back(i);
   }
   ASSERT_EQ(dipped.size(), 6u);
-  const std::vector<float> samples = recorded_block(block, dipped);
   Decoder decoder(Platform::ZXSpectrum, 44100);
-  for (std::size_t i = 0; i < samples.size(); i += 4096) {
-    decoder.push(std::span(samples).subspan(i, std::min<std::size_t>(4096, samples.size() - i)));
-  }
-  decoder.finish();
+  decode(recorded_block(block, {.dipped = dipped}), decoder);
   const auto& blocks = decoder.finder().blocks();
   ASSERT_EQ(blocks.size(), 1u);
   EXPECT_EQ(blocks[0].checksum, Checksum::Ok);
   EXPECT_EQ(std::get<DataBlockImage>(blocks[0].image).data, block);
+}
+
+// A dropout ends the block early for the edges' reading, and the bits after it sound too
+// weak for a gap's signal; the signal's reading hears them go on, so they are kept as they
+// sounded, not taken for the pause after the block.
+TEST(Decoder, TheSoundAfterABlockEndedByADropoutIsKeptRawNotTakenForAPause) {
+  Bytes body(300);
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  const Bytes block = testing::spectrum_block(0xFF, body);
+  constexpr std::size_t kDropout = 1000;
+  Decoder decoder(Platform::ZXSpectrum, 44100);
+  decode(recorded_block(block, {.dropout = kDropout, .after_level = 0.45f}), decoder);
+  const auto& blocks = decoder.finder().blocks();
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0].checksum, Checksum::Failed);
+  ASSERT_TRUE(blocks[1].raw());
+  const std::size_t after = 2 * (block.size() * 8 - kDropout);
+  EXPECT_GE(std::get<PulsesImage>(blocks[1].image).pulses.size(), after * 9 / 10);
+  // From where the block was cut off to where its sound ends.
+  EXPECT_LT(blocks[1].start_seconds - blocks[0].end_seconds, 0.01);
+  EXPECT_GT(blocks[1].end_seconds - blocks[1].start_seconds, 1.0);
 }
 
 }  // namespace
