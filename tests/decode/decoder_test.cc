@@ -81,7 +81,8 @@ TEST(Decoder, PulsesSplitByCracklesInManyBitsAreReadFromTheSignal) {
   }
   ASSERT_EQ(dipped.size(), 6u);
   Decoder decoder(Platform::ZXSpectrum, 44100);
-  decode(recorded_block(block, {.dipped = dipped}), decoder);
+  decode(recorded_block(block, {.dipped = dipped, .dropout = std::nullopt, .after_level = 1}),
+         decoder);
   const auto& blocks = decoder.finder().blocks();
   ASSERT_EQ(blocks.size(), 1u);
   EXPECT_EQ(blocks[0].checksum, Checksum::Ok);
@@ -97,7 +98,7 @@ TEST(Decoder, TheSoundAfterABlockEndedByADropoutIsKeptRawNotTakenForAPause) {
   const Bytes block = testing::spectrum_block(0xFF, body);
   constexpr std::size_t kDropout = 1000;
   Decoder decoder(Platform::ZXSpectrum, 44100);
-  decode(recorded_block(block, {.dropout = kDropout, .after_level = 0.45f}), decoder);
+  decode(recorded_block(block, {.dipped = {}, .dropout = kDropout, .after_level = 0.45f}), decoder);
   const auto& blocks = decoder.finder().blocks();
   ASSERT_EQ(blocks.size(), 2u);
   EXPECT_EQ(blocks[0].checksum, Checksum::Failed);
