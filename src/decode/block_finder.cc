@@ -158,7 +158,7 @@ void BlockFinder::push(const Pulse& pulse) {
 void BlockFinder::search(const Pulse& pulse) {
   gap_.push_back(pulse);
   if (watching_) {
-    soft_.edge(pulse.start / (kClockHz / sample_rate_));
+    soft_.edge(samples(pulse.start));
     advance();
   }
   const double t = pulse.t_states;
@@ -281,7 +281,7 @@ void BlockFinder::data(const Pulse& pulse) {
       search(pulse);
       return;
     }
-    soft_.edge(merged.start / (kClockHz / sample_rate_));
+    soft_.edge(samples(merged.start));
     Pulse half = merged;
     half.t_states /= 2;
     block_.push_back(half);
@@ -294,7 +294,7 @@ void BlockFinder::data(const Pulse& pulse) {
   }
   if (fits) {
     block_.push_back(pulse);
-    soft_.edge(pulse.start / (kClockHz / sample_rate_));
+    soft_.edge(samples(pulse.start));
     if (!soft_started_ && block_.size() - pilot_count_ >= 2 + 2 * kSoftLearnBits) {
       start_soft_bits();
     }
@@ -308,8 +308,7 @@ void BlockFinder::data(const Pulse& pulse) {
       }
       pilot_count_ = block_.size();
       pilot_again_ = 0;
-      soft_.stop();
-      soft_started_ = false;
+      stop_soft_bits();
       state_ = State::Pilot;
     }
     return;
@@ -323,8 +322,7 @@ void BlockFinder::data(const Pulse& pulse) {
 }
 
 void BlockFinder::abandon(const Pulse& pulse) {
-  soft_.stop();
-  soft_started_ = false;
+  stop_soft_bits();
   state_ = State::Search;
   std::swap(gap_, block_);
   block_.clear();
@@ -431,7 +429,6 @@ void BlockFinder::start_soft_bits() {
     pairs.push_back(static_cast<float>(block_.t_states(i) + block_.t_states(i + 1)));
   }
   const BitClasses classes = bit_classes(pairs, pilot_mean_);
-  const double per_sample = kClockHz / sample_rate_;
   double zero = classes.centres[0] / 2, one = classes.centres[1] / 2;
   if (!classes.both) {
     // One kind of bit so far: the other's length as the ROM's, twice or half.
@@ -441,11 +438,10 @@ void BlockFinder::start_soft_bits() {
       zero = one / 2;
     }
   }
-  soft_.start(block_.start(first) / per_sample, block_.high(first), zero / per_sample,
-              one / per_sample);
+  soft_.start(samples(block_.start(first)), block_.high(first), samples(zero), samples(one));
   double at = block_.start(first);
   for (std::size_t i = first; i < block_.size(); ++i) {
-    soft_.edge(at / per_sample);
+    soft_.edge(samples(at));
     at += block_.t_states(i);
   }
 }
@@ -511,7 +507,7 @@ bool BlockFinder::end_block() {
   // checksum holds.
   std::optional<std::vector<bool>> soft_read;
   if (history_ && read_fails()) {
-    auto soft = soft_.bits_until(block_.start(data_end) / (kClockHz / sample_rate_));
+    auto soft = soft_.bits_until(samples(block_.start(data_end)));
     // A reading that lost the signal before the block's end may still pass a check of what
     // it holds: it must last about as long as the edges' reading.
     constexpr std::size_t kMostOff = 16;

@@ -100,6 +100,12 @@ class BlockFinder {
   void add_pause(double t_states);
   // Starts the signal's reading once the first bits have shown the block's bit lengths.
   void start_soft_bits();
+  void stop_soft_bits() {
+    soft_.stop();
+    soft_started_ = false;
+  }
+  // T-states from the recording's start as samples, the signal's reading's measure.
+  double samples(double t_states) const { return t_states * sample_rate_ / kClockHz; }
   // Ends the watch on the sound after a block that ended while the signal's reading still
   // heard bits: what it heard on for long enough is sound, not a pause.
   void end_watch();

@@ -21,6 +21,7 @@ namespace {
 using testing::Bytes;
 using testing::run_zarvel;
 using testing::ScopedTempDir;
+using testing::slurp;
 using testing::TapeBuilder;
 
 struct Wav {
@@ -47,11 +48,6 @@ std::vector<std::pair<short, std::size_t>> runs(const std::vector<short>& sample
     ++out.back().second;
   }
   return out;
-}
-
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(ConvertPath, OutputNameRules) {

@@ -2,6 +2,7 @@
 #ifndef ZARVEL_TESTS_SUPPORT_RUN_BINARY_H_
 #define ZARVEL_TESTS_SUPPORT_RUN_BINARY_H_
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ bool sanitized_build();
 // `zarvel args...`; exits with status 127 when that fails.
 [[noreturn]] void exec_zarvel(const std::vector<std::string>& args,
                               const std::vector<std::string>& env);
+
+// The whole content of a file (or what a FIFO gives until its writer closes); empty when it
+// cannot be read.
+std::string slurp(const std::filesystem::path& path);
 
 // Runs `zarvel args...` with stdin from /dev/null.
 RunResult run_zarvel(const std::vector<std::string>& args, const RunOptions& options = {});

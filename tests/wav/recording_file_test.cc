@@ -10,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/run_binary.h"
 #include "support/tape_builder.h"
 
 namespace zarvel {
 namespace {
 
 using testing::ScopedTempDir;
+using testing::slurp;
 
 std::vector<float> tone(std::size_t count) {
   std::vector<float> samples(count);
@@ -37,18 +39,6 @@ std::vector<short> samples_of(const std::filesystem::path& path) {
   return out;
 }
 
-std::string bytes_of(const std::filesystem::path& path) {
-  std::string out;
-  if (FILE* file = std::fopen(path.c_str(), "rb")) {
-    char piece[4096];
-    for (std::size_t got; (got = std::fread(piece, 1, sizeof piece, file)) > 0;) {
-      out.append(piece, got);
-    }
-    std::fclose(file);
-  }
-  return out;
-}
-
 // Kept audio, written a piece at a time, replaces its target whole and only when committed.
 TEST(RecordingFile, KeepsTheSamplesAndReplacesTheTargetOnlyOnCommit) {
   const ScopedTempDir dir;
@@ -65,7 +55,7 @@ TEST(RecordingFile, KeepsTheSamplesAndReplacesTheTargetOnlyOnCommit) {
       ASSERT_TRUE(file) << file.error();
       (*file)->write(samples);
     }  // dropped without commit
-    EXPECT_EQ(bytes_of(path), "what was there");
+    EXPECT_EQ(slurp(path), "what was there");
 
     auto file = RecordingFile::open(path, format, 44100);
     ASSERT_TRUE(file) << file.error();
@@ -97,7 +87,7 @@ TEST(RecordingFile, AFifoTakesAWholeFlacStreamAndRefusesAWav) {
   const auto fifo = dir.path() / "fifo.flac";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::string received;
-  std::thread reader([&] { received = bytes_of(fifo); });
+  std::thread reader([&] { received = slurp(fifo); });
   {
     auto file = RecordingFile::open(fifo, AudioFormat::Flac, 44100);
     ASSERT_TRUE(file) << file.error();
@@ -106,7 +96,7 @@ TEST(RecordingFile, AFifoTakesAWholeFlacStreamAndRefusesAWav) {
   }
   reader.join();
   // Only the header's length and checksum, filled in on the regular file, differ.
-  EXPECT_EQ(received.size(), bytes_of(regular).size());
+  EXPECT_EQ(received.size(), slurp(regular).size());
   const auto copy = dir.path() / "received.flac";
   {
     std::FILE* out = std::fopen(copy.c_str(), "wb");
@@ -120,7 +110,7 @@ TEST(RecordingFile, AFifoTakesAWholeFlacStreamAndRefusesAWav) {
 
   const auto wav_fifo = dir.path() / "fifo.wav";
   ASSERT_EQ(mkfifo(wav_fifo.c_str(), 0600), 0);
-  std::thread wav_reader([&] { (void)bytes_of(wav_fifo); });
+  std::thread wav_reader([&] { (void)slurp(wav_fifo); });
   const auto refused = RecordingFile::open(wav_fifo, AudioFormat::Wav, 44100);
   wav_reader.join();
   ASSERT_FALSE(refused);
