@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <utility>
 
 #include "cpc/cpc.h"
 #include "cpc/crc_reader.h"
@@ -29,7 +30,7 @@ constexpr std::size_t kMaxGapPulses = 1 << 18;
 // wide on the Spectrum, would sooner or later pass a wrong reading.
 constexpr std::size_t kMostDoubts = 8;
 // The bits whose edges show the bit lengths before the signal's reading starts.
-constexpr std::size_t kSoftLearnBits = 24;
+constexpr std::size_t kLearnBits = 24;
 
 std::uint16_t t_states_field(double t_states) {
   return static_cast<std::uint16_t>(std::clamp(std::lround(t_states), 1L, 65535L));
@@ -74,6 +75,24 @@ Checksum block_checksum(Platform platform, const std::vector<bool>& bits) {
   if (platform == Platform::AmstradCPC) return cpc_checksum(pack_bits(bits));
   if (bits.size() % 8 != 0) return Checksum::Failed;
   return spectrum_checksum(pack_bits(bits));
+}
+
+// A CPC record ends in a trailer of ones, four bytes that carry nothing; its last bits are
+// those a recording smears into the pause. Read short but as ones only, after segments whose
+// CRCs hold, it is the ROM's trailer whole; read a few bits long, those are the closing
+// edge's. Gives the record's bits.
+std::size_t whole_trailer(std::vector<std::uint8_t>& data, std::size_t bits) {
+  constexpr std::size_t kSegment = CrcReader::kSegmentSize + 2, kTrailerBits = 32;
+  const std::size_t checked = 8 * (1 + (bits / 8 - 1) / kSegment * kSegment);
+  bool ones = bits - checked < kTrailerBits + 8;
+  for (std::size_t i = checked; i < std::min(bits, checked + kTrailerBits) && ones; ++i) {
+    ones = (data[i / 8] >> (7 - i % 8)) & 1;
+  }
+  if (!ones || bits <= checked) return bits;
+  data.assign(data.begin(),
+              data.begin() + static_cast<std::ptrdiff_t>(std::min(data.size(), checked / 8)));
+  data.resize(checked / 8 + kTrailerBits / 8, 0xFF);
+  return checked + kTrailerBits;
 }
 
 struct BitClasses {
@@ -127,7 +146,12 @@ const char* checksum_name(Checksum checksum) {
 }
 
 BlockFinder::BlockFinder(Platform platform, std::uint32_t sample_rate, const SampleHistory* history)
-    : platform_(platform), sample_rate_(sample_rate), history_(history) {}
+    : platform_(platform),
+      sample_rate_(sample_rate),
+      history_(history),
+      level_weights_(platform == Platform::AmstradCPC ? std::vector<double>{0.0, 0.5}
+                                                      : std::vector<double>{0.0}),
+      readings_(level_weights_.size()) {}
 
 const char* BlockFinder::state_name() const {
   switch (state_) {
@@ -157,10 +181,7 @@ void BlockFinder::push(const Pulse& pulse) {
 
 void BlockFinder::search(const Pulse& pulse) {
   gap_.push_back(pulse);
-  if (watching_) {
-    soft_.edge(samples(pulse.start));
-    advance();
-  }
+  if (watching_) advance();
   const double t = pulse.t_states;
   const bool in_range = t >= kMinPilot && t <= kMaxPilot && !pulse.unterminated;
   if (run_count_ > 0 && in_range && near(t, run_mean_, kPilotTolerance)) {
@@ -281,7 +302,6 @@ void BlockFinder::data(const Pulse& pulse) {
       search(pulse);
       return;
     }
-    soft_.edge(samples(merged.start));
     Pulse half = merged;
     half.t_states /= 2;
     block_.push_back(half);
@@ -294,9 +314,8 @@ void BlockFinder::data(const Pulse& pulse) {
   }
   if (fits) {
     block_.push_back(pulse);
-    soft_.edge(samples(pulse.start));
-    if (!soft_started_ && block_.size() - pilot_count_ >= 2 + 2 * kSoftLearnBits) {
-      start_soft_bits();
+    if (!readings_started_ && block_.size() - pilot_count_ >= 2 + 2 * kLearnBits) {
+      start_readings();
     }
     advance();
     // Pilot pulses again right after its end: noise had broken the pilot, which goes on.
@@ -308,7 +327,7 @@ void BlockFinder::data(const Pulse& pulse) {
       }
       pilot_count_ = block_.size();
       pilot_again_ = 0;
-      stop_soft_bits();
+      reset_readings();
       state_ = State::Pilot;
     }
     return;
@@ -322,7 +341,7 @@ void BlockFinder::data(const Pulse& pulse) {
 }
 
 void BlockFinder::abandon(const Pulse& pulse) {
-  stop_soft_bits();
+  reset_readings();
   state_ = State::Search;
   std::swap(gap_, block_);
   block_.clear();
@@ -420,8 +439,8 @@ double split_cost(const PulseStore& pulses, std::size_t from, std::size_t to, Pi
 
 }  // namespace
 
-void BlockFinder::start_soft_bits() {
-  soft_started_ = true;
+void BlockFinder::start_readings() {
+  readings_started_ = true;
   if (!history_) return;
   const std::size_t first = pilot_count_ + sync_pulses(block_, pilot_count_);
   std::vector<float> pairs;
@@ -438,11 +457,28 @@ void BlockFinder::start_soft_bits() {
       zero = one / 2;
     }
   }
-  soft_.start(samples(block_.start(first)), block_.high(first), samples(zero), samples(one));
-  double at = block_.start(first);
-  for (std::size_t i = first; i < block_.size(); ++i) {
-    soft_.edge(samples(at));
-    at += block_.t_states(i);
+  // The reading starts in the pilot and finds the sync for itself: noise may have made the
+  // edges' reading take the first bits for pilot, or the sync for bits.
+  constexpr std::size_t kLeadPulses = 16;
+  const std::size_t back = 2 * ((first + kLeadPulses - std::min(first, pilot_count_) + 1) / 2);
+  const std::size_t lead = back <= first ? first - back : first;
+  BitTrellis::Lead how;
+  if (lead < first) {
+    const double pilot = samples(pilot_mean_);
+    how.pilot = pilot;
+    how.shortest_sync = 0.2 * pilot;
+    how.longest_sync = 0.65 * pilot;
+    for (std::size_t i = pilot_count_; i < first; ++i) {
+      if (block_.t_states(i) < kSyncMost * pilot_mean_) {
+        how.shortest_sync = std::min(how.shortest_sync, 0.9 * samples(block_.t_states(i)));
+        how.longest_sync = std::max(how.longest_sync, 1.1 * samples(block_.t_states(i)));
+      }
+    }
+    how.until = samples(block_.start(first) - block_.start(lead) + 8 * one);
+  }
+  for (std::size_t i = 0; i < readings_.size(); ++i) {
+    readings_[i].start(samples(block_.start(lead)), block_.high(first), samples(zero), samples(one),
+                       how, level_weights_[i]);
   }
 }
 
@@ -450,14 +486,14 @@ bool BlockFinder::end_block() {
   state_ = State::Search;
   long_pulse_.reset();
   advance();  // the last bits, up to the newest sample
-  soft_started_ = false;
+  readings_started_ = false;
   std::size_t sync = sync_pulses(block_, pilot_count_);
   std::size_t first_data = std::min(pilot_count_ + sync, block_.size());
   std::size_t data_pulses = block_.size() - first_data;
   data_pulses -= data_pulses % 2;  // a lone last pulse is no bit
   std::size_t bits = data_pulses / 2;
   const auto give_up = [&] {
-    soft_.stop();
+    stop_readings();
     std::swap(gap_, block_);
     block_.clear();
     run_count_ = 0;
@@ -505,15 +541,22 @@ bool BlockFinder::end_block() {
   };
   // The signal's own reading of the bits, when the edges' fails: taken as it is, when its
   // checksum holds.
-  std::optional<std::vector<bool>> soft_read;
+  std::optional<std::vector<bool>> soft_read, soft_failed;
   if (history_ && read_fails()) {
-    auto soft = soft_.bits_until(samples(block_.start(data_end)));
     // A reading that lost the signal before the block's end may still pass a check of what
     // it holds: it must last about as long as the edges' reading.
     constexpr std::size_t kMostOff = 16;
-    if (soft && soft->size() + kMostOff >= bits && soft->size() <= bits + kMostOff &&
-        block_checksum(platform_, *soft) != Checksum::Failed) {
-      soft_read = std::move(soft);
+    for (const BitTrellis& reading : readings_) {
+      auto soft = reading.bits_until(samples(block_.start(data_end)));
+      if (!soft || soft->size() < 8 || soft->size() + kMostOff < bits ||
+          soft->size() > bits + kMostOff) {
+        continue;
+      }
+      if (block_checksum(platform_, *soft) != Checksum::Failed) {
+        soft_read = std::move(soft);
+        break;
+      }
+      if (!soft_failed) soft_failed = std::move(soft);
     }
   }
   if (!soft_read && platform_ == Platform::ZXSpectrum && centres[1] > 1.4 * centres[0] &&
@@ -654,22 +697,14 @@ bool BlockFinder::end_block() {
     if (!holds_first || (flag != 0x00 && flag != 0xFF)) found.checksum = Checksum::Likely;
     found.changed_doubts = std::max<std::size_t>(found.changed_doubts, 1);
   }
-  // A CPC record ends in a trailer of ones, four bytes that carry nothing; its last bits are
-  // those a recording smears into the pause. Read short but as ones only, after segments
-  // whose CRCs hold, it is the ROM's trailer whole; read a few bits long, those are the
-  // closing edge's.
+  // Where every reading fails, the signal's is kept: it holds its place where the pulses'
+  // gain or lose one.
+  if (found.checksum == Checksum::Failed && soft_failed) {
+    image.data = pack_bits(*soft_failed);
+    bits = soft_failed->size();
+  }
   if (platform_ == Platform::AmstradCPC && found.checksum == Checksum::Ok) {
-    constexpr std::size_t kSegment = CrcReader::kSegmentSize + 2, kTrailerBits = 32;
-    const std::size_t checked = 8 * (1 + (bits / 8 - 1) / kSegment * kSegment);
-    bool ones = bits - checked < kTrailerBits + 8;
-    for (std::size_t i = checked; i < std::min(bits, checked + kTrailerBits) && ones; ++i) {
-      ones = (image.data[i / 8] >> (7 - i % 8)) & 1;
-    }
-    if (ones && bits > checked) {
-      image.data.resize(checked / 8 + kTrailerBits / 8, 0xFF);
-      for (std::size_t i = checked / 8; i < image.data.size(); ++i) image.data[i] = 0xFF;
-      bits = checked + kTrailerBits;
-    }
+    bits = whole_trailer(image.data, bits);
   }
   found.zero = counts[0] ? sums[0] / counts[0] : (counts[1] ? sums[1] / counts[1] / 2 : 0);
   found.one = counts[1] ? sums[1] / counts[1] : found.zero * 2;
@@ -697,7 +732,8 @@ bool BlockFinder::end_block() {
   const double speed = found.pilot / kRomPilotPulse;
   image.standard = platform_ == Platform::ZXSpectrum && near(speed, 1.0, 0.12) &&
                    near(found.zero / speed, kRomZeroBitPulse, 0.15) &&
-                   near(found.one / speed, kRomOneBitPulse, 0.15) && image.used_bits == 8;
+                   near(found.one / speed, kRomOneBitPulse, 0.15) && image.used_bits == 8 &&
+                   !image.data.empty();
   if (image.standard) {
     image.pilot = kRomPilotPulse;
     image.sync1 = kRomSyncFirstPulse;
@@ -725,12 +761,13 @@ bool BlockFinder::end_block() {
   run_count_ = 0;
   // Where the signal's reading still hears bits, the block ended early (noise hid its end):
   // the sound after it is watched until the reading fades.
-  if (history_ && soft_.running()) {
+  if (history_ && readings_[0].running()) {
     watching_ = true;
+    watch_block_ = blocks_.size() - 1;
     watch_from_ = end;
-    watch_bits_ = soft_.count();
+    watch_bits_ = readings_[0].count();
   } else {
-    soft_.stop();
+    stop_readings();
   }
   return true;
 }
@@ -739,11 +776,37 @@ void BlockFinder::end_watch() {
   if (!watching_) return;
   watching_ = false;
   constexpr std::size_t kMinBitsHeard = 32;
-  if (soft_.count() >= watch_bits_ + kMinBitsHeard) {
+  if (readings_[0].count() >= watch_bits_ + kMinBitsHeard) {
     sounding_from_ = watch_from_;
-    sounding_until_ = soft_.last_end() * (kClockHz / sample_rate_);
+    sounding_until_ = readings_[0].last_end() * (kClockHz / sample_rate_);
+    sounding_joined_ = join_heard();
   }
-  soft_.stop();
+  stop_readings();
+}
+
+bool BlockFinder::join_heard() {
+  if (blocks_.size() != watch_block_ + 1) return false;
+  FoundBlock& last = blocks_.back();
+  if (last.raw() || last.checksum != Checksum::Failed) return false;
+  for (const BitTrellis& reading : readings_) {
+    if (reading.running()) continue;  // still hearing bits: not yet ended
+    auto heard = reading.bits_until(reading.last_end());
+    if (!heard || block_checksum(platform_, *heard) != Checksum::Ok) continue;
+    auto& image = std::get<DataBlockImage>(last.image);
+    image.data = pack_bits(*heard);
+    std::size_t bits = heard->size();
+    if (platform_ == Platform::AmstradCPC) {
+      bits = whole_trailer(image.data, bits);
+      if (auto line = cpc_detail_line(image.data)) last.detail = std::move(*line);
+    }
+    image.used_bits = static_cast<std::uint8_t>(bits % 8 == 0 ? 8 : bits % 8);
+    last.bits = bits;
+    last.checksum = Checksum::Ok;
+    sounding_until_ = std::max(sounding_until_, reading.last_end() * (kClockHz / sample_rate_));
+    last.end_seconds = sounding_until_ / kClockHz;
+    return true;
+  }
+  return false;
 }
 
 void BlockFinder::add_pause(double t_states) {
@@ -768,7 +831,8 @@ void BlockFinder::flush_gap(std::size_t end, float next_level) {
   while (heard < end && at < sounding_until_) at += gap_.t_states(heard++);
   if (gap_.start(0) + 1 < sounding_from_ || heard < kMinRawPulses) heard = 0;
   sounding_from_ = sounding_until_ = 0;
-  if (heard > 0) keep_raw(0, heard - 1);
+  // Heard as the end of the block before, it is part of that block.
+  if (heard > 0 && !std::exchange(sounding_joined_, false)) keep_raw(0, heard - 1);
   flush_range(heard, end, reference);
 }
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "decode/bit_trellis.h"
 #include "decode/edge_detector.h"
 #include "decode/pulse_store.h"
 #include "decode/sample_history.h"
-#include "decode/soft_bits.h"
 #include "tape/tape_writer.h"
 #include "waveform/config.h"
 
@@ -63,8 +63,12 @@ class BlockFinder {
   void push(const Pulse& pulse);
   // Lets the signal's reading of the block under way catch up with the history.
   void advance() {
-    if (soft_.running()) soft_.advance(*history_);
-    if (watching_ && !soft_.running()) end_watch();
+    bool running = false;
+    for (BitTrellis& reading : readings_) {
+      if (reading.running()) reading.advance(*history_);
+      running = running || reading.running();
+    }
+    if (watching_ && !running) end_watch();
   }
   // Ends the recording: a block under way ends there, and the rest is classified.
   void finish();
@@ -99,28 +103,41 @@ class BlockFinder {
   void keep_raw(std::size_t first, std::size_t last);
   void add_pause(double t_states);
   // Starts the signal's reading once the first bits have shown the block's bit lengths.
-  void start_soft_bits();
-  void stop_soft_bits() {
-    soft_.stop();
-    soft_started_ = false;
+  void start_readings();
+  void reset_readings() {
+    stop_readings();
+    readings_started_ = false;
+  }
+  void stop_readings() {
+    for (BitTrellis& reading : readings_) reading.stop();
   }
   // T-states from the recording's start as samples, the signal's reading's measure.
   double samples(double t_states) const { return t_states * sample_rate_ / kClockHz; }
   // Ends the watch on the sound after a block that ended while the signal's reading still
   // heard bits: what it heard on for long enough is sound, not a pause.
   void end_watch();
+  // Where the block watched failed and the signal's reading of it, with the sound after,
+  // passes its checksum: that reading is the block. Whether it was taken.
+  bool join_heard();
 
   Platform platform_;
   std::uint32_t sample_rate_;
   const SampleHistory* history_;
-  SoftBits soft_;
-  bool soft_started_ = false;
+  // The signal's readings of the block under way: each kind of bit at one level, and on the
+  // CPC also at its own (two zeros are told from a one better, runs of zeros worse; either
+  // passes where the other fails). The Spectrum's zero bits, further from the band's edge,
+  // gain nothing by it.
+  std::vector<double> level_weights_;
+  std::vector<BitTrellis> readings_;
+  bool readings_started_ = false;
   // After a block whose sound went on past its end: from where (T-states), with the signal's
   // reading's count of bits then; and until where the sound was heard.
   bool watching_ = false;
   double watch_from_ = 0;
   std::size_t watch_bits_ = 0;
+  std::size_t watch_block_ = 0;
   double sounding_from_ = 0, sounding_until_ = 0;
+  bool sounding_joined_ = false;  // the sound heard is the end of the block before
   State state_ = State::Search;
   PulseStore gap_;  // pulses since the last block, not yet classified
   std::size_t run_start_ = 0;

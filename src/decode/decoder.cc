@@ -43,6 +43,10 @@ void Decoder::push(std::span<const float> samples) {
 }
 
 void Decoder::finish() {
+  // Quiet after the recording's end, for the signal's reading: it looks a little past a bit
+  // before it takes it, and the last bit may end with the recording.
+  for (std::uint32_t i = 0; i < sample_rate_ / 50; ++i) history_.push(0.0f);
+  finder_.advance();
   if (auto pulse = edges_.finish()) take(*pulse);
   glitches_.finish();
   finder_.finish();

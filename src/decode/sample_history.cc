@@ -1,12 +1,13 @@
 #include "decode/sample_history.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
 namespace zarvel {
 
 SampleHistory::SampleHistory(std::uint32_t sample_rate)
-    : sums_(std::bit_ceil(std::max<std::uint64_t>(sample_rate / 2, 1024)), 0.0),
+    : sums_(std::bit_ceil(std::clamp<std::uint64_t>(sample_rate / 2, 1024, kMostKept)), 0.0),
       mask_(sums_.size() - 1) {}
 
 void SampleHistory::push(float sample) {
@@ -22,14 +23,5 @@ bool SampleHistory::holds(double from, double to) const {
   // Sums from that before `first` to that after `last` are needed, and the ring keeps mask_.
   return last + 1 <= count_ && count_ - first < mask_;
 }
-
-double SampleHistory::area_to(double at) const {
-  const double step = std::floor(at + 0.5);
-  const auto n = static_cast<std::uint64_t>(step);
-  const double sample = sum_before(n + 1) - sum_before(n);
-  return sum_before(n) + (at + 0.5 - step) * sample;
-}
-
-double SampleHistory::area(double from, double to) const { return area_to(to) - area_to(from); }
 
 }  // namespace zarvel

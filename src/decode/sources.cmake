@@ -8,5 +8,5 @@ list(APPEND ZARVEL_SOURCES
   src/decode/pulse_store.cc
   src/decode/recording.cc
   src/decode/sample_history.cc
-  src/decode/soft_bits.cc
+  src/decode/bit_trellis.cc
 )

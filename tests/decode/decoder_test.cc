@@ -89,6 +89,17 @@ TEST(Decoder, PulsesSplitByCracklesInManyBitsAreReadFromTheSignal) {
   EXPECT_EQ(std::get<DataBlockImage>(blocks[0].image).data, block);
 }
 
+// A block of one byte whose checksum fails: the signal's reading, started only after more bits
+// than the block has, gives none, and the bytes read from the edges are kept.
+TEST(Decoder, ABlockTooShortForTheSignalsReadingKeepsItsBytes) {
+  Decoder decoder(Platform::ZXSpectrum, 44100);
+  decode(recorded_block({0xFF}, {}), decoder);
+  const auto& blocks = decoder.finder().blocks();
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].checksum, Checksum::Failed);
+  EXPECT_EQ(std::get<DataBlockImage>(blocks[0].image).data, Bytes{0xFF});
+}
+
 // A dropout ends the block early for the edges' reading, and the bits after it sound too
 // weak for a gap's signal; the signal's reading hears them go on, so they are kept as they
 // sounded, not taken for the pause after the block.

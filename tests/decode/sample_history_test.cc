@@ -35,6 +35,13 @@ TEST(SampleHistory, AreasBetweenFractionsOfASampleAndWhatIsHeld) {
   EXPECT_DOUBLE_EQ(history.area(99'000.5, 99'010.5), 10.0);
   EXPECT_FALSE(history.holds(100'000 - 70'000, 99'998));
   EXPECT_FALSE(history.holds(5, 6));
+
+  // A rate no recording has (a header may say anything) keeps what memory allows, not half a
+  // second of it.
+  SampleHistory fast(2'000'000'000);
+  for (std::uint64_t n = 0; n < 3 * SampleHistory::kMostKept; ++n) fast.push(1.0f);
+  EXPECT_FALSE(fast.holds(SampleHistory::kMostKept, SampleHistory::kMostKept));
+  EXPECT_TRUE(fast.holds(2.5 * SampleHistory::kMostKept, 2.5 * SampleHistory::kMostKept + 1));
 }
 
 }  // namespace

@@ -5,6 +5,6 @@ list(APPEND ZARVEL_TEST_SOURCES
   decode/filters_test.cc
   decode/pulse_store_test.cc
   decode/sample_history_test.cc
-  decode/soft_bits_test.cc
+  decode/bit_trellis_test.cc
   decode/decoder_test.cc
 )
