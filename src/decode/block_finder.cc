@@ -199,6 +199,15 @@ void BlockFinder::search(const Pulse& pulse) {
   } else {
     run_count_ = 0;
   }
+  // While the signal's reading still hears the bits of a block that ended early, a run of
+  // pulses as long as its zeros' is a run of zero bits in its data, not a pilot; on the CPC,
+  // whose pilot is of ones and always follows a pause, so is a run as long as its ones'. (A
+  // Spectrum pilot is a quarter longer than its ones, nearer than noise keeps them apart.)
+  if (run_count_ >= kMinPilotPulses && watching_ && readings_[0].running() &&
+      (near(run_mean_, watched_zero_, kPilotFit) ||
+       (platform_ == Platform::AmstradCPC && near(run_mean_, watched_one_, kPilotFit)))) {
+    return;
+  }
   if (run_count_ >= kMinPilotPulses) {
     end_watch();
     block_.clear();
@@ -764,6 +773,8 @@ bool BlockFinder::end_block() {
   if (history_ && readings_[0].running()) {
     watching_ = true;
     watch_block_ = blocks_.size() - 1;
+    watched_zero_ = blocks_.back().zero;
+    watched_one_ = blocks_.back().one;
     watch_from_ = end;
     watch_bits_ = readings_[0].count();
   } else {

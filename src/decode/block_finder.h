@@ -136,6 +136,7 @@ class BlockFinder {
   double watch_from_ = 0;
   std::size_t watch_bits_ = 0;
   std::size_t watch_block_ = 0;
+  double watched_zero_ = 0, watched_one_ = 0;  // its bits' pulses, in T-states
   double sounding_from_ = 0, sounding_until_ = 0;
   bool sounding_joined_ = false;  // the sound heard is the end of the block before
   State state_ = State::Search;

@@ -101,24 +101,40 @@ TEST(Decoder, ABlockTooShortForTheSignalsReadingKeepsItsBytes) {
 }
 
 // A dropout ends the block early for the edges' reading, and the bits after it sound too
-// weak for a gap's signal; the signal's reading hears them go on, so they are kept as they
-// sounded, not taken for the pause after the block.
+// weak for a gap's signal, or hold a run of zero bytes long enough for a pilot; the signal's
+// reading hears them go on, so they are kept as they sounded, not taken for the pause after
+// the block or for a block of their own.
 TEST(Decoder, TheSoundAfterABlockEndedByADropoutIsKeptRawNotTakenForAPause) {
-  Bytes body(300);
-  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<std::uint8_t>(i * 37 + 11);
-  const Bytes block = testing::spectrum_block(0xFF, body);
-  constexpr std::size_t kDropout = 1000;
-  Decoder decoder(Platform::ZXSpectrum, 44100);
-  decode(recorded_block(block, {.dipped = {}, .dropout = kDropout, .after_level = 0.45f}), decoder);
-  const auto& blocks = decoder.finder().blocks();
-  ASSERT_EQ(blocks.size(), 2u);
-  EXPECT_EQ(blocks[0].checksum, Checksum::Failed);
-  ASSERT_TRUE(blocks[1].raw());
-  const std::size_t after = 2 * (block.size() * 8 - kDropout);
-  EXPECT_GE(std::get<PulsesImage>(blocks[1].image).pulses.size(), after * 9 / 10);
-  // From where the block was cut off to where its sound ends.
-  EXPECT_LT(blocks[1].start_seconds - blocks[0].end_seconds, 0.01);
-  EXPECT_GT(blocks[1].end_seconds - blocks[1].start_seconds, 1.0);
+  struct Case {
+    const char* name;
+    float after_level;
+    bool zero_run;
+  };
+  const Case cases[] = {
+      {"weak after", 0.45f, false},
+      {"zero bytes after", 1.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes body(300);
+    for (std::size_t i = 0; i < body.size(); ++i) {
+      body[i] = c.zero_run && i >= 150 && i < 200 ? 0 : static_cast<std::uint8_t>(i * 37 + 11);
+    }
+    const Bytes block = testing::spectrum_block(0xFF, body);
+    constexpr std::size_t kDropout = 1000;
+    Decoder decoder(Platform::ZXSpectrum, 44100);
+    decode(recorded_block(block, {.dipped = {}, .dropout = kDropout, .after_level = c.after_level}),
+           decoder);
+    const auto& blocks = decoder.finder().blocks();
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].checksum, Checksum::Failed);
+    ASSERT_TRUE(blocks[1].raw());
+    const std::size_t after = 2 * (block.size() * 8 - kDropout);
+    EXPECT_GE(std::get<PulsesImage>(blocks[1].image).pulses.size(), after * 9 / 10);
+    // From where the block was cut off to where its sound ends.
+    EXPECT_LT(blocks[1].start_seconds - blocks[0].end_seconds, 0.01);
+    EXPECT_GT(blocks[1].end_seconds - blocks[1].start_seconds, 1.0);
+  }
 }
 
 }  // namespace
