@@ -26,6 +26,9 @@ constexpr std::size_t kFaintBits = 8;
 // A bit whose weaker half is this much weaker than its kind's are is no bit: its second pulse
 // is the level after the block's last edge.
 constexpr double kWeakestHalf = 0.35;
+// A reading whose other reading fits this near as well, as a part of how well it fits, is
+// doubtful.
+constexpr double kDoubtful = 0.5;
 // A bit after where the edges' reading ended the block is the block's only when it is clear.
 constexpr double kClearHalf = 0.6;
 
@@ -36,6 +39,7 @@ void BitTrellis::start(double at, bool high, double zero, double one, const Lead
   running_ = zero > 0.5 && one > zero;
   bits_.clear();
   ends_.clear();
+  doubts_.clear();
   if (!running_) return;
   origin_ = at;
   sign_ = high ? 1.0 : -1.0;
@@ -163,6 +167,39 @@ void BitTrellis::lead_from(std::int64_t state) {
   }
 }
 
+double BitTrellis::fit(int bit, std::int64_t half_from, std::int64_t half_length) const {
+  const double rect = sign_ * (area(half_from, half_from + half_length) -
+                               area(half_from + half_length, half_from + 2 * half_length));
+  return weighed(bit, rect, static_cast<int>(half_length));
+}
+
+void BitTrellis::note_doubt(const Step& step) {
+  // Two zeros last about as long as a one: where the other reading of the same stretch fits
+  // almost as well, the bits are doubtful, and a check that fails may be mended there.
+  const std::int64_t length = step.to - step.from;
+  const double scale = amplitude_ * static_cast<double>(length);
+  if (scale <= 0) return;
+  if (step.bit) {
+    const double margin = fit(1, 2 * step.from, length) - fit(0, 2 * step.from, length / 2) -
+                          fit(0, 2 * step.from + length, length / 2);
+    if (margin < kDoubtful * scale) {
+      doubts_.push_back({.bit = bits_.size(),
+                         .ones_as_zeros = true,
+                         .margin = static_cast<float>(margin / scale)});
+    }
+  } else if (!bits_.empty() && !bits_.back() && last_step_.to == step.from) {
+    const std::int64_t both = step.to - last_step_.from;
+    const double margin = fit(0, 2 * last_step_.from, last_step_.to - last_step_.from) +
+                          fit(0, 2 * step.from, length) - fit(1, 2 * last_step_.from, both);
+    if (margin < kDoubtful * amplitude_ * static_cast<double>(both)) {
+      doubts_.push_back(
+          {.bit = bits_.size() - 1,
+           .ones_as_zeros = false,
+           .margin = static_cast<float>(margin / (amplitude_ * static_cast<double>(both)))});
+    }
+  }
+}
+
 void BitTrellis::settle_levels() {
   // Each kind of bit as loud as its bits have been (by the weight, in part): a band limit
   // leaves the short pulses weaker, and a fit to their own level tells two zeros from a one
@@ -254,6 +291,7 @@ void BitTrellis::decide(std::size_t keep) {
       if (++faint_ >= kFaintBits) {
         // The faint bits before this one were the quiet after the block, not bits.
         bits_.resize(bits_.size() - (faint_ - 1));
+        while (!doubts_.empty() && doubts_.back().bit + 2 > bits_.size()) doubts_.pop_back();
         for (std::size_t j = 1; j < faint_ && !ends_.empty(); ++j) ends_.pop_back();
         running_ = false;
         faded_ = true;
@@ -272,7 +310,9 @@ void BitTrellis::decide(std::size_t keep) {
       length_[kind] += kLengthGain * (static_cast<double>(length) - length_[kind]);
       nominal_[kind] = static_cast<int>(std::lround(length_[kind]));
     }
+    note_doubt(step);
     bits_.push_back(step.bit);
+    last_step_ = step;
     ends_.push_back(origin_ + static_cast<double>(step.to));
     if (ends_.size() > kEndsKept) ends_.pop_front();
     decided_ = step.to;

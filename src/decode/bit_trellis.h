@@ -44,6 +44,15 @@ class BitTrellis {
   // the signal fade there; nullopt when that is further back than it remembers its bits'
   // ends.
   std::optional<std::vector<bool>> bits_until(double end) const;
+  // Bits read that may as well be other bits of the same length: a one that fits about as
+  // well as two zeros (`ones_as_zeros`), or two zeros from `bit` on as a one; `margin`, how
+  // much better the reading fits, as a part of how well it fits. In the order of the bits.
+  struct Doubt {
+    std::size_t bit;
+    bool ones_as_zeros;
+    float margin;
+  };
+  const std::vector<Doubt>& doubts() const { return doubts_; }
   // Bits decided so far, and where the last ends (in samples; 0 before any).
   std::size_t count() const { return bits_.size(); }
   double last_end() const { return ends_.empty() ? 0 : ends_.back(); }
@@ -73,6 +82,10 @@ class BitTrellis {
     return (level * fit - 0.5 * (level * level - mean_level_ * mean_level_) * length) / mean_level_;
   }
   void settle_levels();
+  // How well a bit of `half_length` half samples' pulses fits from the half sample
+  // `half_from`, weighed.
+  double fit(int bit, std::int64_t half_from, std::int64_t half_length) const;
+  void note_doubt(const Step& step);
   static constexpr std::size_t kLevelBits = 8;  // of each kind, before they are weighed
   void decide(std::size_t keep);
   void lead_from(std::int64_t state);
@@ -120,6 +133,8 @@ class BitTrellis {
   std::size_t faint_ = 0;
   bool faded_ = false;
   std::vector<bool> bits_;
+  Step last_step_{};
+  std::vector<Doubt> doubts_;
   static constexpr std::size_t kEndsKept = 256;
   std::deque<double> ends_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <utility>
 
@@ -67,6 +68,90 @@ std::vector<std::uint8_t> pack_bits(const std::vector<bool>& bits) {
     if (bits[i]) bytes[i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
   }
   return bytes;
+}
+
+// Whether segment `k` of a CPC record's bytes (the sync byte first) holds its CRC.
+bool segment_holds(std::span<const std::uint8_t> data, std::size_t k) {
+  constexpr std::size_t kSegment = CrcReader::kSegmentSize + 2;
+  const std::size_t at = 1 + k * kSegment;
+  if (at + kSegment > data.size()) return false;
+  const std::uint16_t stored = static_cast<std::uint16_t>(data[at + CrcReader::kSegmentSize] << 8 |
+                                                          data[at + CrcReader::kSegmentSize + 1]);
+  return cpc_crc(data.subspan(at, CrcReader::kSegmentSize)) == stored;
+}
+
+// The bits with a doubtful reading read the other way; false where they no longer read so.
+bool read_otherwise(std::vector<bool>& bits, const BitTrellis::Doubt& doubt) {
+  const auto at = bits.begin() + static_cast<std::ptrdiff_t>(doubt.bit);
+  if (doubt.ones_as_zeros) {
+    if (doubt.bit >= bits.size() || !bits[doubt.bit]) return false;
+    bits[doubt.bit] = false;
+    bits.insert(at + 1, false);
+  } else {
+    if (doubt.bit + 1 >= bits.size() || bits[doubt.bit] || bits[doubt.bit + 1]) return false;
+    bits[doubt.bit] = true;
+    bits.erase(at + 1);
+  }
+  return true;
+}
+
+// A CPC reading of the signal whose CRCs fail, mended at its doubtful bits: the first segment
+// that fails is tried with each of its few most doubtful readings changed, then with each two
+// of them, the first that makes it hold is taken, and so on. Nullopt when some segment holds
+// with none. `mended` counts the changes.
+std::optional<std::vector<bool>> mend_segments(std::vector<bool> bits,
+                                               std::vector<BitTrellis::Doubt> doubts,
+                                               std::size_t* mended) {
+  constexpr std::size_t kSegmentBits = 8 * (CrcReader::kSegmentSize + 2);
+  // 8 and 28 tries a segment: a wrong one passes its CRC one time in 65536 a try.
+  constexpr std::size_t kTried = 8, kMostMended = 8;
+  *mended = 0;
+  while (*mended <= kMostMended) {
+    const std::vector<std::uint8_t> data = pack_bits(bits);
+    if (cpc_checksum(data) == Checksum::Ok) return bits;
+    std::size_t k = 0;
+    while (segment_holds(data, k)) ++k;
+    const std::size_t from = 8 + k * kSegmentBits, to = from + kSegmentBits;
+    if (to > bits.size()) return std::nullopt;  // the record ends inside it
+    std::vector<std::size_t> tried;
+    for (std::size_t i = 0; i < doubts.size(); ++i) {
+      if (doubts[i].bit >= from && doubts[i].bit < to) tried.push_back(i);
+    }
+    std::sort(tried.begin(), tried.end(),
+              [&](std::size_t a, std::size_t b) { return doubts[a].margin < doubts[b].margin; });
+    tried.resize(std::min(tried.size(), kTried));
+    // Later bits first, so the earlier's place stays.
+    std::vector<std::vector<std::size_t>> choices;
+    for (const std::size_t i : tried) choices.push_back({i});
+    for (std::size_t x = 0; x < tried.size(); ++x) {
+      for (std::size_t y = x + 1; y < tried.size(); ++y) {
+        choices.push_back(doubts[tried[x]].bit > doubts[tried[y]].bit
+                              ? std::vector<std::size_t>{tried[x], tried[y]}
+                              : std::vector<std::size_t>{tried[y], tried[x]});
+      }
+    }
+    bool held = false;
+    for (const std::vector<std::size_t>& choice : choices) {
+      std::vector<bool> changed = bits;
+      bool read = true;
+      for (const std::size_t i : choice) read = read && read_otherwise(changed, doubts[i]);
+      if (!read || !segment_holds(pack_bits(changed), k)) continue;
+      bits = std::move(changed);
+      for (const std::size_t i : choice) {
+        const BitTrellis::Doubt done = doubts[i];
+        for (BitTrellis::Doubt& later : doubts) {
+          if (later.bit > done.bit) later.bit = done.ones_as_zeros ? later.bit + 1 : later.bit - 1;
+        }
+        doubts[i].margin = std::numeric_limits<float>::max();  // read otherwise already
+        doubts[i].bit = bits.size();
+      }
+      *mended += choice.size();
+      held = true;
+      break;
+    }
+    if (!held) return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 // A Spectrum block with bits short of a whole last byte has lost or gained some: its XOR,
@@ -551,22 +636,31 @@ bool BlockFinder::end_block() {
   // The signal's own reading of the bits, when the edges' fails: taken as it is, when its
   // checksum holds.
   std::optional<std::vector<bool>> soft_read, soft_failed;
+  std::size_t soft_mended = 0;
   if (history_ && read_fails()) {
     // A reading that lost the signal before the block's end may still pass a check of what
     // it holds: it must last about as long as the edges' reading.
     constexpr std::size_t kMostOff = 16;
+    std::vector<std::pair<std::vector<bool>, const BitTrellis*>> readings;
     for (const BitTrellis& reading : readings_) {
       auto soft = reading.bits_until(samples(block_.start(data_end)));
-      if (!soft || soft->size() < 8 || soft->size() + kMostOff < bits ||
-          soft->size() > bits + kMostOff) {
-        continue;
+      if (soft && soft->size() >= 8 && soft->size() + kMostOff >= bits &&
+          soft->size() <= bits + kMostOff) {
+        readings.emplace_back(std::move(*soft), &reading);
       }
-      if (block_checksum(platform_, *soft) != Checksum::Failed) {
+    }
+    for (auto& [soft, reading] : readings) {
+      if (block_checksum(platform_, soft) != Checksum::Failed) {
         soft_read = std::move(soft);
         break;
       }
-      if (!soft_failed) soft_failed = std::move(soft);
     }
+    // A CPC segment's CRC tells which of the readings' doubtful bits to read otherwise.
+    for (auto& [soft, reading] : readings) {
+      if (soft_read || platform_ != Platform::AmstradCPC) break;
+      soft_read = mend_segments(soft, reading->doubts(), &soft_mended);
+    }
+    if (!soft_read && !readings.empty()) soft_failed = std::move(readings.front().first);
   }
   if (!soft_read && platform_ == Platform::ZXSpectrum && centres[1] > 1.4 * centres[0] &&
       to + 2 <= data_end && read_fails()) {
@@ -633,6 +727,7 @@ bool BlockFinder::end_block() {
   }
   image.data = pack_bits(read);
   found.checksum = block_checksum(platform_, read);
+  if (soft_read) found.changed_doubts = soft_mended;
   if (found.checksum == Checksum::Failed && counts[0] > 0 && counts[1] > 0) {
     // Both kinds of bit are known: the most doubtful bits are read otherwise, one or two at a
     // time, and a reading is taken only when its checksum holds.
@@ -802,7 +897,14 @@ bool BlockFinder::join_heard() {
   for (const BitTrellis& reading : readings_) {
     if (reading.running()) continue;  // still hearing bits: not yet ended
     auto heard = reading.bits_until(reading.last_end());
-    if (!heard || block_checksum(platform_, *heard) != Checksum::Ok) continue;
+    std::size_t mended = 0;
+    if (heard && block_checksum(platform_, *heard) != Checksum::Ok) {
+      heard = platform_ == Platform::AmstradCPC
+                  ? mend_segments(std::move(*heard), reading.doubts(), &mended)
+                  : std::nullopt;
+    }
+    if (!heard) continue;
+    last.changed_doubts = mended;
     auto& image = std::get<DataBlockImage>(last.image);
     image.data = pack_bits(*heard);
     std::size_t bits = heard->size();
