@@ -13,8 +13,10 @@ namespace {
 constexpr double kUnreached = -std::numeric_limits<double>::infinity();
 // How a state reached by the sync was reached: the bits start there.
 constexpr std::int32_t kSyncEnd = -2;
-// A bit is decided once the best fits of the signal this many bits later all pass through it.
+// A bit is decided once the best fit of the signal goes this many bits past it: by then the
+// fits that differ have almost always met.
 constexpr std::size_t kDepth = 64;
+// States kept at most (some 20 MB): bits longer in samples are more than the history holds.
 constexpr std::uint64_t kMostStates = 1 << 20;
 // How much longer or shorter than its kind a bit may be, as a part of a zero.
 constexpr double kReach = 0.1;

@@ -1,10 +1,11 @@
 // A reading of a block's bits from the filtered signal as one sequence: of every way the
-// signal could be cut into zero and one bits from the block's first data bit on (each bit a
-// little longer or shorter than its kind's length), it keeps the one that fits the signal best
-// (each bit's first pulse high, its second low), deciding each bit only once the signal some
-// dozens of bits later agrees. Noise that moves an edge, hides it or makes a new one barely
-// moves the fit; the bits' timing is never lost to one bad edge. It runs a little behind the
-// newest sample, from the history, in fixed memory whatever the block's length.
+// signal could be cut into pilot pulses, a sync and then zero and one bits (each bit a little
+// longer or shorter than its kind's length), it keeps the one that fits the signal best (each
+// bit's first pulse high, its second low), deciding each bit only once the signal some dozens
+// of bits later agrees. Noise that moves an edge, hides it or makes a new one barely moves the
+// fit; the bits' timing is never lost to one bad edge. It runs a little behind the newest
+// sample, from the history; besides a bit per bit and its doubtful ones, its memory is fixed
+// whatever the block's length.
 #ifndef ZARVEL_DECODE_BIT_TRELLIS_H_
 #define ZARVEL_DECODE_BIT_TRELLIS_H_
 
@@ -106,7 +107,7 @@ class BitTrellis {
   int reach_ = 1;              // how many samples a bit may be longer or shorter
   std::int64_t longest_ = 0;
   // The states: the best fit's score to each, and how its last bit got there (its length
-  // times two plus the bit; -1 where no bit ends).
+  // times two plus the bit; -1 where no bit ends, -2 where the sync does and the bits start).
   std::vector<double> score_;
   // Before the bits: the best fit's score to each state as pilot, until `lead_until_`.
   std::vector<double> pilot_score_;
@@ -117,7 +118,8 @@ class BitTrellis {
   std::int64_t next_ = 0;     // the next state to go on from
   std::int64_t ready_ = 0;    // states below this are set up
   std::int64_t decided_ = 0;  // the state the decided bits end at
-  // The signal's area from the origin to each half sample.
+  // The signal's area to each half sample from the origin on (from the recording's start:
+  // the differences are what counts).
   std::vector<double> sums_;
   std::int64_t half_mask_ = 0;
   std::int64_t summed_ = 0;  // half samples summed
