@@ -288,12 +288,11 @@ void BlockFinder::search(const Pulse& pulse) {
   // pulses as long as its zeros' is a run of zero bits in its data, not a pilot; on the CPC,
   // whose pilot is of ones and always follows a pause, so is a run as long as its ones'. (A
   // Spectrum pilot is a quarter longer than its ones, nearer than noise keeps them apart.)
-  if (run_count_ >= kMinPilotPulses && watching_ && readings_[0].running() &&
+  const bool heard_bits =
+      watching_ && readings_[0].running() &&
       (near(run_mean_, watched_zero_, kPilotFit) ||
-       (platform_ == Platform::AmstradCPC && near(run_mean_, watched_one_, kPilotFit)))) {
-    return;
-  }
-  if (run_count_ >= kMinPilotPulses) {
+       (platform_ == Platform::AmstradCPC && near(run_mean_, watched_one_, kPilotFit)));
+  if (run_count_ >= kMinPilotPulses && !heard_bits) {
     end_watch();
     block_.clear();
     block_.append(gap_, run_start_);
